@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and runs every test: the normal build, then the
+# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+BUILD_DIR=build bash scripts/build.sh -DVORTELIA_WERROR=ON
+ctest --test-dir build --output-on-failure --timeout 900 -j "$(nproc)"
+
+if [ "${VORTELIA_SKIP_SANITIZERS:-0}" != "1" ]; then
+  BUILD_DIR=build-sanitize bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DVORTELIA_SANITIZE=ON \
+    -DVORTELIA_BUILD_BENCHMARKS=OFF -DVORTELIA_WERROR=ON
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-sanitize --output-on-failure --timeout 1800 -j "$(nproc)" -LE slow
+fi
+echo "test.sh: all tests passed"

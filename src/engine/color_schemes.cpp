@@ -1,0 +1,79 @@
+#include "engine/color_schemes.h"
+
+#include "engine/noise_source.h"
+
+namespace vortelia {
+
+namespace {
+
+// Each channel is reduced mod 256 by itself (two's complement low byte).
+constexpr ColorValue Rgb(std::int32_t r, std::int32_t g, std::int32_t b) {
+  return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
+}
+
+ColorValue Pastell(std::int32_t n, std::int32_t m) {
+  if (n <= 5) return Rgb(5 * n, 5 * n, m - 20 * n);
+  if (n <= 10) return Rgb(m - 25 * n, 10 * n, m - 15 * n);
+  if (n <= 15) return Rgb(m - 3 * n, 5 * n, 5 * n);
+  if (n <= 30) return Rgb(3 * n, m - 3 * n, 3 * n);
+  if (n <= 40) return Rgb(7 * n, m - 2 * n, 2 * n);
+  if (n <= 100) return Rgb(m - n, 2 * n, m - n);
+  if (n <= 180) return Rgb(m, m - n, m - n);
+  if (n <= 250) return Rgb(n, n - 100, m - n);
+  if (n <= m) return Rgb(m, n, m - n);
+  return 0;
+}
+
+// One integer, not assembled from bytes: 256 and more carries into green,
+// and a negative value is a system-colour reference.
+ColorValue RodSvart(std::int32_t n, std::int32_t m) {
+  if (n <= 5) return m - 20 * n;
+  if (n <= 10) return m - 15 * n;
+  if (n <= 15) return 5 * n;
+  if (n <= 30) return 3 * n;
+  if (n <= 40) return 2 * n;
+  if (n <= m) return m - n;
+  return 0;
+}
+
+ColorValue BlaGron(std::int32_t n, std::int32_t m) {
+  if (n > m) return 0;
+  return Rgb(n, m / n, 7 * n);
+}
+
+ColorValue BlaRod(std::int32_t n, std::int32_t m) {
+  if (n > m) return 0;
+  const std::int32_t r = 5 * n;
+  const std::int32_t g = NoiseBelow(n);
+  return Rgb(r, g, m / n);
+}
+
+ColorValue Weirdo(std::int32_t n, std::int32_t m) {
+  if (3 * n >= m) return Rgb(5 * n, 8 * n, m / n);
+  const std::int32_t r = 5 * n;
+  const std::int32_t g = 8 * NoiseBelow(n);
+  return Rgb(r, g, 3 * m / n);
+}
+
+} // namespace
+
+ColorValue SchemeColor(std::int32_t scheme, std::int32_t n, std::int32_t limit) {
+  switch (static_cast<Scheme>(scheme)) {
+  case Scheme::Pastell: return Pastell(n, limit);
+  case Scheme::RodSvart: return RodSvart(n, limit);
+  case Scheme::BlaGron: return BlaGron(n, limit);
+  case Scheme::BlaRod: return BlaRod(n, limit);
+  case Scheme::Weirdo: return Weirdo(n, limit);
+  }
+  return 0;
+}
+
+bool SchemeDraws(std::int32_t scheme, std::int32_t n, std::int32_t limit) {
+  switch (static_cast<Scheme>(scheme)) {
+  case Scheme::BlaRod: return n <= limit;
+  case Scheme::Weirdo: return 3 * n < limit;
+  default: return false;
+  }
+}
+
+} // namespace vortelia

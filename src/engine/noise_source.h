@@ -1,0 +1,36 @@
+#pragma once
+// The noise of the schemes "Blå-röd" and "Weirdo": one 64-bit linear
+// congruential state for the whole process, starting at 1, never reseeded.
+
+#include <cstdint>
+
+namespace vortelia {
+
+class NoiseSource {
+public:
+  static constexpr std::uint64_t StartState = 1;
+  static constexpr std::uint64_t Multiplier = 1486058704437ULL; // 346 * 2^32 + 20021
+
+  // The one source of the process.
+  static NoiseSource &Instance();
+
+  // Advances the state and returns bits 32..62 of it: 0 .. 2^31 - 1.
+  std::uint32_t Draw() {
+    state_ = state_ * Multiplier + 1;
+    return static_cast<std::uint32_t>(state_ >> 32) & 0x7FFFFFFFu;
+  }
+
+  std::uint64_t State() const { return state_; }
+
+private:
+  std::uint64_t state_ = StartState;
+};
+
+// A value from 0 to k - 1 drawn from the process's source; k = 0 gives 0
+// without a draw.
+inline std::int32_t NoiseBelow(std::int32_t k) {
+  if (k == 0) return 0;
+  return static_cast<std::int32_t>(NoiseSource::Instance().Draw() % static_cast<std::uint32_t>(k));
+}
+
+} // namespace vortelia

@@ -1,0 +1,34 @@
+#pragma once
+// One whole render, in the order the window draws it: rows from the top, each
+// row from the left, the origin and the limit as they stand at every pixel.
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/color_schemes.h"
+#include "engine/pixel_mapping.h"
+
+namespace vortelia {
+
+struct RenderRequest {
+  ViewBounds Bounds = DefaultBounds;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  float Limit = DefaultMaxIterations;
+  std::int32_t Scheme = 0;
+};
+
+struct RenderTotals {
+  std::uint64_t Steps = 0; // iteration steps carried out, the sum of the counts
+};
+
+// Gives the writable bytes of one row: 3 x width bytes, blue, green, red.
+using RowAccess = std::function<std::uint8_t *(std::int32_t row)>;
+// Told after each completed row (1-based count).
+using RowDone = std::function<void(std::int32_t rowsDone)>;
+
+// Colours and packs every pixel with the reference engine. Floating-point
+// faults leave as exceptions.
+RenderTotals RenderPicture(const RenderRequest &request, const RowAccess &rowAt, const RowDone &rowDone = {});
+
+} // namespace vortelia

@@ -1,0 +1,98 @@
+// vortelia-render: renders one view of the Mandelbrot set from the command
+// line, exactly as the Vortelia window draws it.
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/picture_render.h"
+#include "numbers/number_formats.h"
+#include "render/image_writer.h"
+#include "render/progress_bar.h"
+#include "render/render_options.h"
+#include "render/view_setup.h"
+
+using namespace vortelia;
+using namespace vortelia::render;
+
+namespace {
+
+void PrintBounds(const ViewBounds &bounds) {
+  const DecimalSeparator point = DecimalSeparator::Point();
+  std::cout << FormatBound(bounds.Xmin, point) << ' ' << FormatBound(bounds.Xmax, point) << ' '
+            << FormatBound(bounds.Ymin, point) << ' ' << FormatBound(bounds.Ymax, point) << '\n';
+}
+
+void PrintStats(double seconds, std::uint64_t steps, std::int32_t renders) {
+  const double perSecond = seconds > 0 ? static_cast<double>(steps) / seconds : 0.0;
+  std::fprintf(stderr, "renders: %d\nseconds: %.3f\nsteps: %llu\nsteps per second: %.4g\n", renders, seconds,
+               static_cast<unsigned long long>(steps), perSecond);
+}
+
+int Run(const RenderOptions &options) {
+  const ViewBounds bounds = BuildView(options);
+  if (options.PrintBounds) PrintBounds(bounds);
+  const bool render = options.Output || options.Stats || !options.PrintBounds;
+  if (!render) return 0;
+
+  BgrPicture picture;
+  picture.Width = options.Width;
+  picture.Height = options.Height;
+  picture.Bytes.assign(static_cast<std::size_t>(options.Width) * options.Height * 3, 0);
+
+  RenderRequest request;
+  request.Bounds = bounds;
+  request.Width = options.Width;
+  request.Height = options.Height;
+  request.Limit = static_cast<float>(options.Limit);
+  request.Scheme = options.Scheme;
+
+  std::uint64_t steps = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int32_t k = 0; k < options.Repeat; ++k) {
+    ProgressBar progress(options.Height);
+    const RenderTotals totals = RenderPicture(
+        request, [&](std::int32_t row) { return picture.Row(row); },
+        [&](std::int32_t rows) { progress.RowsDone(rows); });
+    steps += totals.Steps;
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  if (options.Stats) PrintStats(elapsed.count(), steps, options.Repeat);
+  if (options.Output) WritePicture(picture, *options.Output);
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  RenderOptions options;
+  try {
+    options = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError &error) {
+    std::cerr << "vortelia-render: " << error.what() << "\n\n" << UsageText();
+    return 2;
+  }
+  if (options.Help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (options.Version) {
+    std::cout << "vortelia-render 1.0.0\n";
+    return 0;
+  }
+  try {
+    return Run(options);
+  } catch (const Exception &error) {
+    std::cerr << error.what() << '\n';
+    return 1;
+  } catch (const WriteError &error) {
+    std::cerr << "vortelia-render: " << error.what() << '\n';
+    return 1;
+  } catch (const std::bad_alloc &) {
+    std::cerr << "vortelia-render: not enough memory for a picture of that size\n";
+    return 1;
+  }
+}

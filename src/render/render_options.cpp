@@ -1,0 +1,128 @@
+#include "render/render_options.h"
+
+#include <charconv>
+
+#include "engine/color_schemes.h"
+#include "engine/errors.h"
+#include "numbers/number_formats.h"
+
+namespace vortelia::render {
+
+namespace {
+
+constexpr std::int32_t MaxSide = 65536;
+
+std::int32_t ParseWhole(const std::string &text, const std::string &what) {
+  std::int32_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    throw UsageError(what + ": '" + text + "' is not a whole number");
+  return value;
+}
+
+void ParseSize(const std::string &text, RenderOptions &options) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) throw UsageError("--size: expected WxH, got '" + text + "'");
+  options.Width = ParseWhole(text.substr(0, x), "--size");
+  options.Height = ParseWhole(text.substr(x + 1), "--size");
+  if (options.Width < 0 || options.Height < 0 || options.Width > MaxSide || options.Height > MaxSide)
+    throw UsageError("--size: each side must be from 0 to " + std::to_string(MaxSide));
+}
+
+std::int32_t ParseLimitOption(const std::string &text) {
+  std::int32_t limit = 0;
+  try {
+    limit = ParseLimit(text);
+  } catch (const ConvertError &error) {
+    throw UsageError(std::string("--limit: ") + error.what());
+  }
+  if (limit < MinLimit || limit > MaxLimit)
+    throw UsageError("--limit: the iteration limit must be from 1 to 32767, got " + text);
+  return limit;
+}
+
+std::int32_t ParseScheme(const std::string &text) {
+  for (std::int32_t i = 0; i < SchemeCount; ++i)
+    if (text == SchemeNames[static_cast<std::size_t>(i)] || text == std::to_string(i)) return i;
+  std::string names;
+  for (auto name : SchemeNames) names += " \"" + std::string(name) + "\"";
+  throw UsageError("--scheme: '" + text + "' is neither 0..4 nor one of" + names);
+}
+
+ZoomBand ParseZoom(const std::string &text) {
+  ZoomBand band{};
+  std::int32_t *corners[] = {&band.X1, &band.Y1, &band.X2, &band.Y2};
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::size_t comma = text.find(',', start);
+    const bool last = i == 3;
+    if (last != (comma == std::string::npos)) throw UsageError("--zoom: expected X1,Y1,X2,Y2, got '" + text + "'");
+    *corners[i] = ParseWhole(text.substr(start, last ? std::string::npos : comma - start), "--zoom");
+    start = comma + 1;
+  }
+  return band;
+}
+
+} // namespace
+
+RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
+  RenderOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string name = arguments[i];
+    std::optional<std::string> inlineValue;
+    if (name.starts_with("--") && name.find('=') != std::string::npos) {
+      inlineValue = name.substr(name.find('=') + 1);
+      name = name.substr(0, name.find('='));
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
+      return arguments[++i];
+    };
+    if (name == "--xmin") options.XminText = value();
+    else if (name == "--xmax") options.XmaxText = value();
+    else if (name == "--ymin") options.YminText = value();
+    else if (name == "--ymax") options.YmaxText = value();
+    else if (name == "--size") ParseSize(value(), options);
+    else if (name == "--limit") options.Limit = ParseLimitOption(value());
+    else if (name == "--scheme") options.Scheme = ParseScheme(value());
+    else if (name == "--zoom") options.Zooms.push_back(ParseZoom(value()));
+    else if (name == "--repeat") {
+      options.Repeat = ParseWhole(value(), "--repeat");
+      if (options.Repeat < 1) throw UsageError("--repeat: must be 1 or more");
+    } else if (name == "--print-bounds") options.PrintBounds = true;
+    else if (name == "--stats") options.Stats = true;
+    else if (name == "-o" || name == "--output") options.Output = value();
+    else if (name == "-h" || name == "--help") options.Help = true;
+    else if (name == "--version") options.Version = true;
+    else throw UsageError("unknown option '" + arguments[i] + "'");
+  }
+  return options;
+}
+
+std::string UsageText() {
+  return "Usage: vortelia-render [--xmin T] [--xmax T] [--ymin T] [--ymax T] [--size WxH] [--limit N]\n"
+         "                       [--scheme 0..4|NAME] [--zoom X1,Y1,X2,Y2]... [--repeat K]\n"
+         "                       [--print-bounds] [--stats] [-o FILE.png|FILE.ppm|-]\n"
+         "\n"
+         "Renders one view of the Mandelbrot set exactly as the Vortelia window draws it.\n"
+         "\n"
+         "  --xmin, --xmax T   Re c of the left edge and of the right edge (default -2 and 1.25)\n"
+         "  --ymin, --ymax T   Im c of the top edge and of the bottom edge (default -1.25 and 1.25)\n"
+         "                     Written like the window's bound fields, with \".\" as the decimal separator.\n"
+         "  --size WxH         picture size in pixels (default 380x239)\n"
+         "  --limit N          iteration limit, a whole number from 1 to 32767 (default 512)\n"
+         "  --scheme S         colour scheme: 0 Pastell, 1 R\u00f6d-svart, 2 Bl\u00e5-gr\u00f6n, 3 Bl\u00e5-r\u00f6d, 4 Weirdo\n"
+         "  --zoom X1,Y1,X2,Y2 zoom as a rubber band from (X1,Y1) to (X2,Y2) would; may be repeated\n"
+         "  --repeat K         render K times in this process and keep the last picture\n"
+         "  --print-bounds     print the bounds Xmin Xmax Ymin Ymax after the zooms\n"
+         "  --stats            print the time, the iteration steps and steps per second\n"
+         "  -o FILE            write the picture: FILE.png, FILE.ppm, or - for PPM on standard output\n"
+         "  -h, --help         show this help and exit\n"
+         "  --version          show the version and exit\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the view fails (a conversion error or a\n"
+         "floating-point fault), 2 on a usage error.\n";
+}
+
+} // namespace vortelia::render
