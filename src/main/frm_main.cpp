@@ -1,0 +1,443 @@
+#include "main/frm_main.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "engine/color_schemes.h"
+#include "engine/escape_count.h"
+#include "engine/pixel_mapping.h"
+#include "numbers/number_formats.h"
+#include "platform/about_box.h"
+#include "platform/app_cursor.h"
+#include "platform/application.h"
+#include "platform/exception_display.h"
+#include "platform/locale_separator.h"
+#include "platform/picture_box.h"
+#include "platform/status_bar.h"
+#include "platform/ticks.h"
+#include "platform/up_down.h"
+#include "main/pixel_fonts.h"
+#include "ui_frm_main.h"
+
+// The window icon lives in a resource of this static library; it must be
+// registered from the global namespace.
+static void InitWindowResources() { Q_INIT_RESOURCE(resources); }
+
+namespace vortelia {
+
+bool CancelRequested = false;
+TfrmMain *frmMain = nullptr;
+
+namespace {
+
+using platform::AppCursor;
+using platform::Guarded;
+
+const QString CaptionStart = QStringLiteral("Starta");
+const QString CaptionCancel = QStringLiteral("Avbryt");
+const QString CreditLine = QStringLiteral("Skapad av Vortelias utvecklare");
+const QString StartScreenText = QStringLiteral("Tryck p\u00e5 starta f\u00f6r att b\u00f6rja!");
+constexpr int StartScreenFontPixels = 21; // Arial 16 points at 96 dots per inch
+constexpr int RefreshEveryRows = 10;
+
+// Writing the text a field already holds does nothing and raises no change.
+void WriteText(QLineEdit *field, const QString &text) {
+  if (field->text() != text) field->setText(text);
+}
+
+QString FormatBoundText(float value, const DecimalSeparator &separator) {
+  return QString::fromStdString(FormatBound(value, separator));
+}
+
+float ReadBound(const QLineEdit *field, const DecimalSeparator &separator) {
+  return StoreSingle(ParseBound(field->text().toStdString(), separator));
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()) {
+  ui_->setupUi(this);
+  UsePixelFonts(this);
+  // Labels take the size of their text in their font.
+  for (QLabel *label : findChildren<QLabel *>()) label->adjustSize();
+  Bevel1 = ui_->Bevel1;
+  PaintBox1 = ui_->PaintBox1;
+  cmdStart = ui_->cmdStart;
+  cmdExit = ui_->cmdExit;
+  StatusBar1 = ui_->StatusBar1;
+  cmdAbout = ui_->cmdAbout;
+  Panel1 = ui_->Panel1;
+  txtXmin = ui_->txtXmin;
+  txtXmax = ui_->txtXmax;
+  txtYmin = ui_->txtYmin;
+  txtYmax = ui_->txtYmax;
+  txtMaxIterations = ui_->txtMaxIterations;
+  UpDown1 = ui_->UpDown1;
+  cmbColorScheme = ui_->cmbColorScheme;
+
+  InitWindowResources();
+  setWindowIcon(QIcon(QStringLiteral(":/icons/vortelia.png")));
+  // The smallest client area that keeps the picture at least one pixel each way.
+  setMinimumSize(5, 106);
+  for (QPushButton *button : {cmdStart, cmdExit, cmdAbout}) button->setDefault(false);
+  cmbColorScheme->setMaxVisibleItems(SchemeCount);
+  StatusBar1->SetPanels({
+      {QStringLiteral("Vortelia v1.0"), 121, Qt::AlignLeft, platform::PanelBevel::Lowered},
+      {CreditLine, 245, Qt::AlignRight, platform::PanelBevel::Lowered},
+      {QString(), 10, Qt::AlignLeft, platform::PanelBevel::None},
+  });
+  UpDown1->SetRange(MinLimit, MaxLimit);
+  UpDown1->SetPosition(1);
+  UpDown1->SetAssociate(txtMaxIterations);
+  separator_ = platform::SystemDecimalSeparator();
+  cmdStart->setFocus();
+
+  BindEvents();
+  Guarded([this] { FormCreate(); });
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::BindEvents() {
+  connect(cmdStart, &QPushButton::clicked, this, [this] { Guarded([this] { cmdStartClick(); }); });
+  connect(cmdExit, &QPushButton::clicked, this, [this] { Guarded([this] { cmdExitClick(); }); });
+  connect(cmdAbout, &QPushButton::clicked, this, [this] { Guarded([this] { cmdAboutClick(); }); });
+  connect(txtMaxIterations, &QLineEdit::textChanged, this,
+          [this] { Guarded([this] { txtMaxIterationsChange(); }); });
+  connect(cmbColorScheme, &QComboBox::currentIndexChanged, this,
+          [this] { Guarded([this] { cmbColorSchemeChange(); }); });
+  connect(PaintBox1, &platform::PictureBox::MouseDown, this,
+          [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
+            Guarded([&] { Image1MouseDown(button, buttons, x, y); });
+          });
+  connect(PaintBox1, &platform::PictureBox::MouseMove, this,
+          [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
+            Guarded([&] { Image1MouseMove(buttons, x, y); });
+          });
+  connect(PaintBox1, &platform::PictureBox::MouseUp, this,
+          [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
+            Guarded([&] { Image1MouseUp(button, buttons, x, y); });
+          });
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TfrmMain::FormCreate() {
+  Busy = false;
+  ZoomEnabled = false;
+  {
+    // A selection made by the program raises no change.
+    const QSignalBlocker quiet(cmbColorScheme);
+    cmbColorScheme->setCurrentIndex(0);
+  }
+  DockStatusBar();
+  FormResize();
+  ResetView();
+  Xmin = DefaultBounds.Xmin;
+  Xmax = DefaultBounds.Xmax;
+  Ymin = DefaultBounds.Ymin;
+  Ymax = DefaultBounds.Ymax;
+  MaxIterations = DefaultMaxIterations;
+  ShowValues();
+}
+
+// ---------------------------------------------------------------- layout
+
+void TfrmMain::DockStatusBar() {
+  const int height = StatusBar1->height();
+  StatusBar1->setGeometry(0, this->height() - height, width(), height);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  DockStatusBar();
+  Guarded([this] { FormResize(); });
+}
+
+void TfrmMain::FormResize() {
+  if (Busy) return;
+  const int CW = width();
+  const int CH = height();
+  const int SB = StatusBar1->height();
+  const int EH = txtXmax->height();
+
+  const int bevelWidth = CW - 2;
+  const int bevelHeight = CH - SB - 2 * EH - 42;
+  Bevel1->setGeometry(Bevel1->x(), Bevel1->y(), bevelWidth, bevelHeight);
+  const int pictureWidth = bevelWidth - 2;
+  const int pictureHeight = bevelHeight - 2;
+  PaintBox1->setGeometry(PaintBox1->x(), PaintBox1->y(), pictureWidth, pictureHeight);
+
+  const int buttonTop = Bevel1->y() + bevelHeight + 4;
+  const int buttonWidth = CW / 3 - 3;
+  const int buttonHeight = cmdStart->height();
+  cmdStart->setGeometry(cmdStart->x(), buttonTop, buttonWidth, buttonHeight);
+  const int aboutLeft = cmdStart->x() + buttonWidth + 3;
+  cmdAbout->setGeometry(aboutLeft, buttonTop, buttonWidth, buttonHeight);
+  cmdExit->setGeometry(aboutLeft + buttonWidth + 3, buttonTop, buttonWidth, buttonHeight);
+  Panel1->move(Panel1->x(), buttonTop + buttonHeight);
+
+  StatusBar1->SetPanelText(0, QStringLiteral("Mandelbrot %1 x %2").arg(pictureWidth).arg(pictureHeight));
+  StatusBar1->SetPanelWidth(1, StatusBar1->width() - StatusBar1->Panel(0).Width - 20);
+  StatusBar1->SetPanelWidth(2, 20);
+
+  ResetView();
+}
+
+// ---------------------------------------------------------------- start screen and fields
+
+void TfrmMain::ResetView() {
+  const int W = PaintBox1->width();
+  const int H = PaintBox1->height();
+  platform::CanvasState &canvas = PaintBox1->Canvas();
+  canvas.BrushColor = Qt::black;
+  canvas.Brush = platform::BrushStyle::Solid;
+  PaintBox1->FillRect(0, 0, W, H);
+
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(StartScreenFontPixels);
+  canvas.Font = font;
+  canvas.FontColor = Qt::white;
+  const int w = PaintBox1->TextWidth(StartScreenText);
+  const int h = PaintBox1->TextHeight();
+  // Integer halving toward zero: a text larger than the picture starts at a
+  // negative coordinate and is clipped on both sides.
+  PaintBox1->TextOut((W - w) / 2, (H - h) / 2, StartScreenText);
+
+  Xmin = DefaultBounds.Xmin;
+  Xmax = DefaultBounds.Xmax;
+  Ymin = DefaultBounds.Ymin;
+  Ymax = DefaultBounds.Ymax;
+  ZoomEnabled = false;
+  bandShown_ = false;
+}
+
+void TfrmMain::ShowValues() {
+  WriteText(txtXmin, FormatBoundText(Xmin, separator_));
+  WriteText(txtXmax, FormatBoundText(Xmax, separator_));
+  WriteText(txtYmin, FormatBoundText(Ymin, separator_));
+  WriteText(txtYmax, FormatBoundText(Ymax, separator_));
+  const auto limit = static_cast<std::int32_t>(MaxIterations);
+  UpDown1->SetPosition(limit);
+  WriteText(txtMaxIterations, QString::number(limit));
+}
+
+void TfrmMain::txtMaxIterationsChange() {
+  const std::int32_t n = ParseLimit(txtMaxIterations->text().toStdString());
+  if (n >= MinLimit && n <= MaxLimit) MaxIterations = static_cast<float>(n);
+  ShowValues();
+}
+
+void TfrmMain::changeEvent(QEvent *event) {
+  // The user's regional settings changed: the separator is read again.
+  if (event->type() == QEvent::LocaleChange) separator_ = platform::SystemDecimalSeparator();
+  QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------- buttons
+
+void TfrmMain::cmdExitClick() {
+  close();
+  platform::Application::Terminate();
+}
+
+void TfrmMain::cmdAboutClick() {
+  platform::ShowAbout(this, QStringLiteral("Vortelia"),
+                      CreditLine + QStringLiteral("\nF\u00f6rdjupningsuppgift i Matematik E"), windowIcon());
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event) {
+  // The window stays up while a render runs; it closes once the render is over.
+  if (Busy) {
+    event->ignore();
+    closeAfterRender_ = true;
+    return;
+  }
+  event->accept();
+  platform::Application::Terminate();
+}
+
+// ---------------------------------------------------------------- render
+
+std::int32_t TfrmMain::PointColor(float re, float im) {
+  const std::int32_t n = EscapeCount(re, im, MaxIterations);
+  return SchemeColor(cmbColorScheme->currentIndex(), n, static_cast<std::int32_t>(MaxIterations));
+}
+
+void TfrmMain::cmbColorSchemeChange() { cmdStartClick(); }
+
+void TfrmMain::cmdStartClick() {
+  if (cmdStart->text() == CaptionCancel) {
+    CancelRequested = true;
+    cmdStart->setText(CaptionStart);
+    return;
+  }
+  // A render that was asked to stop has not yet reached its next pixel:
+  // starting another one inside it is refused.
+  if (Busy) return;
+
+  cmdStart->setText(CaptionCancel);
+  cmdAbout->setEnabled(false);
+  cmdExit->setEnabled(false);
+  AppCursor::SetHourGlass();
+  ZoomEnabled = true;
+  Busy = true;
+  PaintBox1->Canvas().BrushColor = Qt::black;
+  PaintBox1->FillRect(0, 0, PaintBox1->width(), PaintBox1->height());
+  StatusBar1->SetPanelText(1, QStringLiteral("Arbetar... "));
+  const std::int32_t width = PaintBox1->width();
+  const std::int32_t height = PaintBox1->height();
+
+  QImage RenderBitmap(width, height, QImage::Format_BGR888);
+  RenderBitmap.fill(0);
+  try {
+    Xmin = ReadBound(txtXmin, separator_);
+    Xmax = ReadBound(txtXmax, separator_);
+    Ymin = ReadBound(txtYmin, separator_);
+    Ymax = ReadBound(txtYmax, separator_);
+    const Steps steps = PixelSteps(Bounds(), width, height);
+    StepX = steps.StepX;
+    StepY = steps.StepY;
+    RenderRows(RenderBitmap, width, height);
+  } catch (...) {
+    RenderBitmap = QImage();
+    ReturnToIdleAfterFailure();
+    throw;
+  }
+}
+
+void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height) {
+  const std::uint32_t start = platform::GetTickCount();
+  std::int32_t rowsDone = 0;
+  std::int32_t rowsShown = 0;
+  for (std::int32_t row = 0; row < height; ++row) {
+    std::uint8_t *pixel = RenderBitmap.scanLine(row);
+    for (std::int32_t column = 0; column < width; ++column) {
+      // The origin is read from the model at every pixel: a reset during the
+      // render moves the remaining pixels to the default origin.
+      const Point c = PixelPoint(column, row, StepX, StepY, Xmin, Ymin);
+      PackPixel(pixel, ResolveColor(PointColor(c.Re, c.Im)));
+      pixel += 3;
+      ++pixelsComputed_;
+      if (CancelRequested) {
+        CancelRequested = false;
+        Busy = false;
+        ResetView();
+        AppCursor::SetDefault();
+        cmdAbout->setEnabled(true);
+        cmdExit->setEnabled(true);
+        StatusBar1->SetPanelText(1, QStringLiteral("Avbruten."));
+        RenderBitmap = QImage();
+        FinishRender();
+        return;
+      }
+    }
+    ++rowsDone;
+    if (rowsDone % RefreshEveryRows == 0) {
+      ShowRendered(RenderBitmap, rowsShown, rowsDone);
+      rowsShown = rowsDone;
+    }
+    platform::Application::ProcessMessages();
+  }
+
+  // A stop request that came after the last row finds no pixel left: it is dropped.
+  CancelRequested = false;
+  ShowRendered(RenderBitmap, rowsShown, height);
+  RenderBitmap = QImage();
+  const std::uint32_t end = platform::GetTickCount();
+  const Extended seconds = static_cast<Extended>(static_cast<std::uint32_t>(end - start)) * 0.001L;
+  StatusBar1->SetPanelText(1, QStringLiteral("Uppritad p\u00e5 ") +
+                                  QString::fromStdString(FormatSeconds(seconds, separator_)) +
+                                  QStringLiteral(" s   "));
+  cmdStart->setText(CaptionStart);
+  Busy = false;
+  AppCursor::SetDefault();
+  cmdAbout->setEnabled(true);
+  cmdExit->setEnabled(true);
+  FinishRender();
+}
+
+// Shows the bitmap: only the rows drawn since the last refresh when the shown
+// picture is untouched since then, the whole bitmap otherwise.
+void TfrmMain::ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow) {
+  ++refreshes_;
+  if (!PaintBox1->ShowRows(RenderBitmap, firstRow, endRow)) PaintBox1->ShowBitmap(RenderBitmap);
+  // A band being dragged stays on the new picture, so that it can be undrawn.
+  if (bandShown_ && ZoomEnabled) PaintBox1->Rectangle(ZoomX1, ZoomY1, ZoomX2, ZoomY2);
+}
+
+void TfrmMain::ReturnToIdleAfterFailure() {
+  cmdStart->setText(CaptionStart);
+  Busy = false;
+  CancelRequested = false;
+  ZoomEnabled = false;
+  bandShown_ = false;
+  AppCursor::SetDefault();
+  cmdAbout->setEnabled(true);
+  cmdExit->setEnabled(true);
+  StatusBar1->SetPanelText(1, QStringLiteral("Avbruten."));
+  FinishRender();
+}
+
+void TfrmMain::FinishRender() {
+  if (closeAfterRender_) {
+    closeAfterRender_ = false;
+    QTimer::singleShot(0, this, [this] { close(); });
+  }
+}
+
+// ---------------------------------------------------------------- rubber band
+
+void TfrmMain::Image1MouseDown(Qt::MouseButton button, Qt::MouseButtons, int x, int y) {
+  if (button == Qt::LeftButton) {
+    if (!ZoomEnabled) return;
+    ZoomX1 = x;
+    ZoomY1 = y;
+    ZoomX2 = x;
+    ZoomY2 = y;
+    platform::CanvasState &canvas = PaintBox1->Canvas();
+    canvas.PenWidth = 1;
+    canvas.Mode = platform::PenMode::Xor;
+    canvas.PenColor = Qt::white;
+    canvas.Brush = platform::BrushStyle::Clear;
+    bandShown_ = true;
+  } else if (button == Qt::RightButton) {
+    ResetView();
+    Xmin = DefaultBounds.Xmin;
+    Xmax = DefaultBounds.Xmax;
+    Ymin = DefaultBounds.Ymin;
+    Ymax = DefaultBounds.Ymax;
+    ShowValues();
+  }
+}
+
+void TfrmMain::Image1MouseMove(Qt::MouseButtons shift, int x, int y) {
+  if (!ZoomEnabled || !shift.testFlag(Qt::LeftButton)) return;
+  PaintBox1->Rectangle(ZoomX1, ZoomY1, ZoomX2, ZoomY2);
+  ZoomX2 = x;
+  ZoomY2 = y;
+  PaintBox1->Rectangle(ZoomX1, ZoomY1, ZoomX2, ZoomY2);
+}
+
+void TfrmMain::Image1MouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, int y) {
+  if (button != Qt::LeftButton || !ZoomEnabled) return;
+  ZoomX2 = x;
+  ZoomY2 = y;
+  bandShown_ = false;
+  const ViewBounds zoomed =
+      ZoomBounds(Bounds(), ZoomX1, ZoomY1, ZoomX2, ZoomY2, PaintBox1->width(), PaintBox1->height());
+  Xmin = zoomed.Xmin;
+  Xmax = zoomed.Xmax;
+  Ymin = zoomed.Ymin;
+  Ymax = zoomed.Ymax;
+  PaintBox1->Canvas().Mode = platform::PenMode::Copy;
+  ShowValues();
+  cmdStartClick();
+}
+
+} // namespace vortelia

@@ -1,0 +1,132 @@
+#pragma once
+// The main window: the picture, the Start/Cancel button, the value fields and
+// the model they show. All behaviour lives in the event handlers below and
+// in three private methods; everything runs on the user-interface thread.
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/view_bounds.h"
+#include "numbers/decimal_separator.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Ui {
+class TfrmMain;
+}
+
+namespace vortelia::platform {
+class PictureBox;
+class StatusBar;
+class UpDown;
+} // namespace vortelia::platform
+
+namespace vortelia {
+
+// Set by the Start/Cancel button to ask the running render to stop; one flag
+// for the process, consumed only by the render loop.
+extern bool CancelRequested;
+
+class TfrmMain : public QWidget {
+  Q_OBJECT
+public:
+  explicit TfrmMain(QWidget *parent = nullptr);
+  ~TfrmMain() override;
+
+  // The controls, named as in the form.
+  QFrame *Bevel1;
+  platform::PictureBox *PaintBox1;
+  QPushButton *cmdStart;
+  QPushButton *cmdExit;
+  platform::StatusBar *StatusBar1;
+  QPushButton *cmdAbout;
+  QWidget *Panel1;
+  QLineEdit *txtXmin;
+  QLineEdit *txtXmax;
+  QLineEdit *txtYmin;
+  QLineEdit *txtYmax;
+  QLineEdit *txtMaxIterations;
+  platform::UpDown *UpDown1;
+  QComboBox *cmbColorScheme;
+
+  // The model, read-only from outside.
+  ViewBounds Bounds() const { return {Xmax, Xmin, Ymax, Ymin}; }
+  float Limit() const { return MaxIterations; }
+  bool IsBusy() const { return Busy; }
+  bool IsZoomEnabled() const { return ZoomEnabled; }
+  const DecimalSeparator &Separator() const { return separator_; }
+  // Pixels computed by the render loop since the program started.
+  std::uint64_t PixelsComputed() const { return pixelsComputed_; }
+  // Times the render showed its bitmap in the picture since the program started.
+  std::uint64_t Refreshes() const { return refreshes_; }
+
+  // Handlers.
+  void FormCreate();
+  void FormResize();
+  void cmdExitClick();
+  void cmdAboutClick();
+  void cmdStartClick();
+  void cmbColorSchemeChange();
+  void txtMaxIterationsChange();
+  void Image1MouseDown(Qt::MouseButton button, Qt::MouseButtons shift, int x, int y);
+  void Image1MouseMove(Qt::MouseButtons shift, int x, int y);
+  void Image1MouseUp(Qt::MouseButton button, Qt::MouseButtons shift, int x, int y);
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void changeEvent(QEvent *event) override;
+
+private:
+  std::int32_t PointColor(float re, float im);
+  void ResetView();
+  void ShowValues();
+
+  void BindEvents();
+  void DockStatusBar();
+  void RenderRows(QImage &bitmap, std::int32_t width, std::int32_t height);
+  void ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow);
+  void ReturnToIdleAfterFailure();
+  void FinishRender();
+
+  std::unique_ptr<Ui::TfrmMain> ui_;
+
+  // The view and the limit.
+  float Xmax = DefaultBounds.Xmax;
+  float Xmin = DefaultBounds.Xmin;
+  float Ymax = DefaultBounds.Ymax;
+  float Ymin = DefaultBounds.Ymin;
+  float MaxIterations = DefaultMaxIterations;
+  float StepX = 0;
+  float StepY = 0;
+
+  bool Busy = false;
+  bool ZoomEnabled = false;
+
+  // The rubber band's corners, in picture pixels.
+  std::int32_t ZoomX1 = 0;
+  std::int32_t ZoomY1 = 0;
+  std::int32_t ZoomX2 = 0;
+  std::int32_t ZoomY2 = 0;
+  // The size of the picture of the last render, on which the band is drawn.
+  std::int32_t pictureWidth_ = 0;
+  std::int32_t pictureHeight_ = 0;
+
+  DecimalSeparator separator_;
+  bool closeAfterRender_ = false;
+  bool bandShown_ = false;
+  std::uint64_t refreshes_ = 0;
+  std::uint64_t pixelsComputed_ = 0;
+};
+
+// The one main window of the program.
+extern TfrmMain *frmMain;
+
+} // namespace vortelia

@@ -1,0 +1,159 @@
+#include "platform/picture_box.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vortelia::platform {
+
+namespace {
+constexpr QImage::Format PictureFormat = QImage::Format_RGB32;
+}
+
+PictureBox::PictureBox(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  picture_ = QImage(1, 1, PictureFormat);
+  picture_.fill(Qt::black);
+}
+
+// The drawing surface always has at least the control's current size, so
+// whatever is drawn after a change of size covers the whole area.
+void PictureBox::EnsureCovers(int width, int height) {
+  if (picture_.width() >= width && picture_.height() >= height) return;
+  QImage grown(std::max(width, picture_.width()), std::max(height, picture_.height()), PictureFormat);
+  grown.fill(Qt::black);
+  QPainter painter(&grown);
+  painter.drawImage(0, 0, picture_);
+  painter.end();
+  picture_ = std::move(grown);
+}
+
+void PictureBox::Changed(const QRect &area) {
+  drawnSinceShow_ = true;
+  update(area);
+}
+
+void PictureBox::FillRect(int left, int top, int right, int bottom) {
+  EnsureCovers(width(), height());
+  const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized() & picture_.rect();
+  if (area.isEmpty()) return;
+  QPainter painter(&picture_);
+  painter.fillRect(area, canvas_.BrushColor);
+  painter.end();
+  Changed(area);
+}
+
+void PictureBox::PlotOutlinePixel(int x, int y, QRgb pen) {
+  if (x < 0 || y < 0 || x >= picture_.width() || y >= picture_.height()) return;
+  auto *line = reinterpret_cast<QRgb *>(picture_.scanLine(y));
+  if (canvas_.Mode == PenMode::Xor) line[x] = 0xFF000000u | ((line[x] ^ pen) & 0x00FFFFFFu);
+  else line[x] = 0xFF000000u | pen;
+}
+
+void PictureBox::Rectangle(int left, int top, int right, int bottom) {
+  EnsureCovers(width(), height());
+  // The outline covers the columns left..right-1 and rows top..bottom-1 of the
+  // sorted corners; a rectangle without extent still marks its corner pixel.
+  const int x0 = std::min(left, right);
+  const int x1 = std::max(std::max(left, right) - 1, x0);
+  const int y0 = std::min(top, bottom);
+  const int y1 = std::max(std::max(top, bottom) - 1, y0);
+  const QRgb pen = canvas_.PenColor.rgb() & 0x00FFFFFFu;
+  for (int x = x0; x <= x1; ++x) {
+    PlotOutlinePixel(x, y0, pen);
+    if (y1 != y0) PlotOutlinePixel(x, y1, pen);
+  }
+  for (int y = y0 + 1; y < y1; ++y) {
+    PlotOutlinePixel(x0, y, pen);
+    if (x1 != x0) PlotOutlinePixel(x1, y, pen);
+  }
+  if (canvas_.Brush == BrushStyle::Solid && x1 - x0 > 1 && y1 - y0 > 1) {
+    QPainter painter(&picture_);
+    painter.fillRect(QRect(QPoint(x0 + 1, y0 + 1), QPoint(x1 - 1, y1 - 1)), canvas_.BrushColor);
+  }
+  Changed(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+}
+
+void PictureBox::TextOut(int x, int y, const QString &text) {
+  EnsureCovers(width(), height());
+  QPainter painter(&picture_);
+  painter.setFont(canvas_.Font);
+  const QFontMetrics metrics(canvas_.Font);
+  const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
+  if (canvas_.Brush == BrushStyle::Solid) painter.fillRect(box, canvas_.BrushColor);
+  painter.setPen(canvas_.FontColor);
+  painter.drawText(x, y + metrics.ascent(), text);
+  painter.end();
+  Changed(box.adjusted(-2, 0, 2, 0));
+}
+
+int PictureBox::TextWidth(const QString &text) const { return QFontMetrics(canvas_.Font).horizontalAdvance(text); }
+
+int PictureBox::TextHeight() const { return QFontMetrics(canvas_.Font).height(); }
+
+void PictureBox::ShowBitmap(const QImage &bitmap) {
+  QImage copy = bitmap.convertToFormat(PictureFormat);
+  picture_ = std::move(copy);
+  EnsureCovers(width(), height());
+  canvas_ = CanvasState{};
+  drawnSinceShow_ = false;
+  update();
+}
+
+bool PictureBox::ShowRows(const QImage &bitmap, int firstRow, int endRow) {
+  if (drawnSinceShow_ || bitmap.width() != picture_.width() || bitmap.height() != picture_.height()) return false;
+  firstRow = std::max(firstRow, 0);
+  endRow = std::min(endRow, bitmap.height());
+  if (bitmap.format() == QImage::Format_BGR888) {
+    for (int row = firstRow; row < endRow; ++row) {
+      const uchar *source = bitmap.constScanLine(row);
+      auto *target = reinterpret_cast<QRgb *>(picture_.scanLine(row));
+      for (int x = 0; x < bitmap.width(); ++x, source += 3)
+        target[x] = qRgb(source[2], source[1], source[0]);
+    }
+  } else {
+    const QImage rows = bitmap.copy(0, firstRow, bitmap.width(), endRow - firstRow).convertToFormat(PictureFormat);
+    for (int row = firstRow; row < endRow; ++row)
+      std::memcpy(picture_.scanLine(row), rows.constScanLine(row - firstRow),
+                  static_cast<std::size_t>(bitmap.width()) * 4);
+  }
+  canvas_ = CanvasState{};
+  update(QRect(0, firstRow, bitmap.width(), endRow - firstRow));
+  return true;
+}
+
+void PictureBox::paintEvent(QPaintEvent *event) {
+  QPainter painter(this);
+  const QRect area = event->rect();
+  painter.drawImage(area.topLeft(), picture_, area);
+  // Beyond a picture smaller than the control nothing is drawn: the background shows.
+  const QRect outside = area.intersected(QRect(QPoint(0, 0), picture_.size()));
+  if (outside != area) {
+    const QRegion rest = QRegion(area).subtracted(QRegion(picture_.rect()));
+    for (const QRect &r : rest) painter.fillRect(r, palette().window());
+  }
+}
+
+void PictureBox::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  EnsureCovers(width(), height());
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *event) {
+  const QPoint p = event->position().toPoint();
+  emit MouseDown(event->button(), event->buttons(), event->modifiers(), p.x(), p.y());
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent *event) {
+  const QPoint p = event->position().toPoint();
+  emit MouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent *event) {
+  const QPoint p = event->position().toPoint();
+  emit MouseUp(event->button(), event->buttons(), event->modifiers(), p.x(), p.y());
+}
+
+} // namespace vortelia::platform

@@ -1,0 +1,78 @@
+#pragma once
+// The picture control: owns its picture and shows it unscaled from the
+// top-left corner. Its canvas draws straight into the picture, and what is
+// drawn shows without further calls. Showing a bitmap takes a copy of it.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+namespace vortelia::platform {
+
+enum class PenMode { Copy, Xor };
+enum class BrushStyle { Solid, Clear };
+
+// The canvas's drawing settings.
+struct CanvasState {
+  int PenWidth = 1;
+  PenMode Mode = PenMode::Copy;
+  QColor PenColor = Qt::black;
+  QColor BrushColor = Qt::white;
+  BrushStyle Brush = BrushStyle::Solid;
+  QFont Font;
+  QColor FontColor = Qt::black;
+};
+
+class PictureBox : public QWidget {
+  Q_OBJECT
+public:
+  explicit PictureBox(QWidget *parent = nullptr);
+
+  // --- the canvas ---
+  CanvasState &Canvas() { return canvas_; }
+  // Fills [left, right) x [top, bottom) with the brush colour.
+  void FillRect(int left, int top, int right, int bottom);
+  // The outline of the rectangle with the pen; the corners may come in any order.
+  // In exclusive-or mode every pixel of the outline is inverted exactly once,
+  // so drawing the same rectangle twice restores the picture.
+  void Rectangle(int left, int top, int right, int bottom);
+  void TextOut(int x, int y, const QString &text);
+  int TextWidth(const QString &text) const;
+  int TextHeight() const;
+
+  // --- the picture ---
+  // Shows a copy of the bitmap (any format) from the top-left corner; the
+  // canvas returns to its default drawing settings.
+  void ShowBitmap(const QImage &bitmap);
+  // Copies rows [firstRow, endRow) of a bitmap of the picture's own size into
+  // the picture and repaints only them; false when a full copy is needed.
+  bool ShowRows(const QImage &bitmap, int firstRow, int endRow);
+  // Whether anything was drawn on the canvas since the last ShowBitmap/ShowRows.
+  bool DrawnSinceShow() const { return drawnSinceShow_; }
+  const QImage &Picture() const { return picture_; }
+
+signals:
+  void MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+  void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+  void MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+  void EnsureCovers(int width, int height);
+  void PlotOutlinePixel(int x, int y, QRgb pen);
+  void Changed(const QRect &area);
+
+  QImage picture_;
+  CanvasState canvas_;
+  bool drawnSinceShow_ = false;
+};
+
+} // namespace vortelia::platform

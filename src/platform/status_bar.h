@@ -1,0 +1,45 @@
+#pragma once
+// A status bar of fixed-width panels with lowered edges, each with its own
+// text alignment; the last panel reaches the right end, under a size grip.
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QSizeGrip;
+
+namespace vortelia::platform {
+
+enum class PanelBevel { Lowered, None };
+
+struct StatusPanel {
+  QString Text;
+  int Width = 50;
+  Qt::Alignment Alignment = Qt::AlignLeft;
+  PanelBevel Bevel = PanelBevel::Lowered;
+};
+
+class StatusBar : public QWidget {
+  Q_OBJECT
+public:
+  explicit StatusBar(QWidget *parent = nullptr);
+
+  void SetPanels(std::vector<StatusPanel> panels);
+  int PanelCount() const { return static_cast<int>(panels_.size()); }
+  const StatusPanel &Panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
+  void SetPanelText(int index, const QString &text);
+  void SetPanelWidth(int index, int width);
+  // Where a panel is drawn: the last one always reaches the right end.
+  QRect PanelRect(int index) const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  std::vector<StatusPanel> panels_;
+  QSizeGrip *grip_;
+};
+
+} // namespace vortelia::platform
