@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Builds the Debian package in build-package (Release), unpacks it into a
+# scratch folder and checks it: every file where it belongs and nothing else,
+# the package's fields and computed dependencies, the desktop entry and the
+# AppStream metadata through their validators, the icons' sizes, the manual
+# page against --help, and one run of the unpacked renderer.
+# Extra arguments go to the CMake configure step.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=build-package
+APP_ID=org.vortelia.Vortelia
+ICON_SIZES=(16 22 24 32 48 64 128 256)
+
+fail() {
+  echo "check-package: FAIL: $*" >&2
+  exit 1
+}
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTELIA_WERROR=ON \
+  -DVORTELIA_BUILD_TESTS=OFF -DVORTELIA_BUILD_BENCHMARKS=OFF "$@"
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
+window=$(sed -n 's/^VORTELIA_BUILD_WINDOW:BOOL=//p' "$BUILD_DIR/CMakeCache.txt")
+case "$window" in ON | TRUE | 1 | YES) window=1 ;; *) window=0 ;; esac
+deb="$BUILD_DIR/vortelia_${version}_$(dpkg --print-architecture).deb"
+
+rm -f "$BUILD_DIR"/vortelia_*.deb
+(cd "$BUILD_DIR" && cpack -G DEB)
+[ -f "$deb" ] || fail "cpack did not write $deb"
+echo "check-package: checking $deb (window: $window)"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The control fields, and dependencies computed from the binaries' libraries.
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = vortelia ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Section)" = graphics ] || fail "Section is '$(field Section)'"
+[ "$(field Maintainer)" = "Vortelia developers <dev@vortelia.org>" ] || fail "Maintainer is '$(field Maintainer)'"
+depends=$(field Depends)
+depend_names=$(sed -E 's/ *\([^)]*\)//g; s/ *[,|] */\n/g' <<<"$depends")
+required_libs=(libc6 libstdc++6 libpng16-16)
+[ "$window" = 1 ] && required_libs+=(libqt6widgets6 libqt6gui6 libqt6core6)
+for lib in "${required_libs[@]}"; do
+  grep -qxF "$lib" <<<"$depend_names" || fail "Depends lacks $lib: $depends"
+done
+
+# Exactly the expected files, no more and no fewer.
+dpkg-deb -x "$deb" "$scratch/root"
+root="$scratch/root/usr"
+expected=(bin/vortelia-render)
+for size in "${ICON_SIZES[@]}"; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/$APP_ID.png")
+done
+if [ "$window" = 1 ]; then
+  expected+=(bin/vortelia "share/applications/$APP_ID.desktop" "share/metainfo/$APP_ID.metainfo.xml")
+fi
+man_page=$(cd "$root" && ls share/man/man1/vortelia-render.1 share/man/man1/vortelia-render.1.gz 2>/dev/null || true)
+[ -n "$man_page" ] || fail "no share/man/man1/vortelia-render.1 or .1.gz"
+expected+=("$man_page")
+actual=$(cd "$scratch/root" && find . -type f -o -type l | sed 's|^\./||' | sort)
+wanted=$(printf 'usr/%s\n' "${expected[@]}" | sort)
+if [ "$actual" != "$wanted" ]; then
+  diff <(echo "$wanted") <(echo "$actual") >&2 || true
+  fail "the package's files differ from the expected ones (< expected, > packaged)"
+fi
+for program in "$root"/bin/*; do
+  [ -x "$program" ] || fail "$program is not executable"
+  if ldd "$program" | grep -q 'not found'; then
+    ldd "$program" >&2
+    fail "$program needs a library that is not there"
+  fi
+done
+
+# The icons: PNG pictures of the size their folder names.
+for size in "${ICON_SIZES[@]}"; do
+  icon="$root/share/icons/hicolor/${size}x${size}/apps/$APP_ID.png"
+  file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon: $(file -b "$icon")"
+done
+
+# The desktop entry and the metadata: validators, and their ties to each other
+# and to the packaged program and icon.
+if [ "$window" = 1 ]; then
+  desktop="$root/share/applications/$APP_ID.desktop"
+  metainfo="$root/share/metainfo/$APP_ID.metainfo.xml"
+  desktop-file-validate "$desktop" || fail "desktop-file-validate rejected $desktop"
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejected $metainfo"
+  key() { sed -n "s/^$1=//p" "$desktop"; }
+  [ -x "$root/bin/$(key Exec | cut -d' ' -f1)" ] || fail "Exec=$(key Exec) is no packaged program"
+  [ "$(key Icon)" = "$APP_ID" ] || fail "Icon=$(key Icon), not $APP_ID"
+  [ -n "$(key 'Comment\[sv\]')" ] && [ -n "$(key Comment)" ] || fail "the desktop entry needs Comment and Comment[sv]"
+  grep -q "<id>$APP_ID</id>" "$metainfo" || fail "the metadata's id is not $APP_ID"
+  grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" ||
+    fail "the metadata does not launch $APP_ID.desktop"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata has no release $version"
+  for program in "$root"/bin/*; do
+    grep -q "<binary>$(basename "$program")</binary>" "$metainfo" ||
+      fail "the metadata does not provide $(basename "$program")"
+  done
+fi
+
+# The unpacked renderer: --help, --version and one picture.
+renderer="$root/bin/vortelia-render"
+help=$("$renderer" --help) || fail "--help did not exit with 0"
+grep -q '^Usage: vortelia-render ' <<<"$help" || fail "--help does not start with the usage"
+[ "$("$renderer" --version)" = "vortelia-render $version" ] || fail "--version is not $version"
+"$renderer" --size 32x20 -o "$scratch/out.png" || fail "the renderer failed"
+file -b "$scratch/out.png" | grep -q '^PNG image data, 32 x 20,' || fail "out.png: $(file -b "$scratch/out.png")"
+
+# The manual page: formats without warnings and names the same options as --help.
+man_file="$root/$man_page"
+man_warnings=$(MANWIDTH=300 man --warnings -E UTF-8 -l "$man_file" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || fail "man warns about $man_page: $man_warnings"
+man_text=$(MANWIDTH=300 man -E UTF-8 -l "$man_file" 2>/dev/null)
+grep -q '^NAME' <<<"$man_text" && grep -q '^SYNOPSIS' <<<"$man_text" || fail "$man_page has no NAME or SYNOPSIS"
+options() { grep -oE '(^|[^[:alnum:]-])--?[a-z][a-z-]*' | sed -E 's/^[^-]//' | sort -u; }
+help_options=$(options <<<"$help")
+man_options=$(options <<<"$man_text")
+if [ "$help_options" != "$man_options" ]; then
+  diff <(echo "$help_options") <(echo "$man_options") >&2 || true
+  fail "the manual page and --help name different options (< --help only, > manual only)"
+fi
+
+echo "check-package: $deb is fine:"
+dpkg-deb --contents "$deb" | awk '{print "  " $NF}'
