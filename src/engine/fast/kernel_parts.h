@@ -1,0 +1,49 @@
+#pragma once
+// Pieces shared by the row kernels. The vector kernels live in translation
+// units compiled for their instruction set; this header therefore declares
+// plain data and out-of-line functions only, so that no inline function is
+// ever compiled with instructions the processor may lack.
+
+#include <cstdint>
+
+#include "engine/fast/row_kernel.h"
+
+namespace vortelia::fast::detail {
+
+// The state of one point's iteration after N steps, plus the state saved for
+// cycle detection. The squares belong to the state as in the reference loop.
+struct Orbit {
+  float X = 0.0f;
+  float Y = 0.0f;
+  float XX = 0.0f;
+  float YY = 0.0f;
+  float SavedX = 0.0f; // the state (x, y) after some earlier step; 0, 0 is the start
+  float SavedY = 0.0f;
+  std::int32_t N = 0;
+  std::int32_t NextSave = 1; // the state is saved again once N reaches this
+};
+
+// Carries out at most `steps` more steps of the reference loop, in its own
+// arithmetic (extended intermediates, single-precision state), for the point
+// (re, im) whose parts are below 2^64 in magnitude. Returns the count once it
+// is known: the escaping step, `cap` (= M + 1) when step M + 1 is reached or
+// the state repeats an earlier one; otherwise 0 and `orbit` holds the new state.
+std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps);
+
+// The pixels of one row that a vector kernel computes: columns whose real part
+// is below 2^64 in magnitude, with an imaginary part that is 0 or of magnitude
+// 2^-60 .. 2^64 (so that Im z is never subnormal, see the kernels).
+struct RowBatch {
+  const double *Re = nullptr;           // the real parts, single-precision values
+  const std::int64_t *Column = nullptr; // where each count goes
+  std::int32_t Count = 0;
+  float Im = 0.0f;
+  std::int32_t Cap = 0; // M + 1
+  RowStats *Stats = nullptr;
+};
+
+// Each writes counts[Column[i]] for every pixel of the batch; false when `stop` said so.
+bool RowCountsAvx2(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop);
+bool RowCountsAvx512(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop);
+
+} // namespace vortelia::fast::detail

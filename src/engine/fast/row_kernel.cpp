@@ -1,0 +1,166 @@
+#include "engine/fast/row_kernel.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/extended.h"
+#include "engine/fast/kernel_parts.h"
+
+namespace vortelia::fast {
+
+namespace {
+
+// 2^64: a part of at least this magnitude overflows in the first step's squares.
+constexpr float OverflowingPart = 18446744073709551616.0f;
+// Below this magnitude a nonzero Im c could let Im z become subnormal; such rows
+// take the portable kernel (see the vector kernels).
+constexpr float TinyImaginary = 8.67361737988403547e-19f; // 2^-60
+
+// The count that ends the loop by the limit test: the least n >= 1 with n > limit.
+std::int32_t CountCap(float limit) {
+  if (!(limit >= 1.0f)) return 1;
+  if (limit >= 1073741824.0f) return 1073741824; // beyond any count a row can reach
+  return static_cast<std::int32_t>(std::floor(limit)) + 1;
+}
+
+bool PartFits(float part) { return std::fabs(part) < OverflowingPart; }
+
+bool CpuHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+bool CpuHasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
+
+std::int32_t PortableCount(float re, float im, std::int32_t cap) {
+  detail::Orbit orbit;
+  return detail::ExactSteps(orbit, re, im, cap, std::numeric_limits<std::int32_t>::max());
+}
+
+} // namespace
+
+namespace detail {
+
+std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps) {
+  float x = orbit.X;
+  float y = orbit.Y;
+  float xx = orbit.XX;
+  float yy = orbit.YY;
+  std::int32_t n = orbit.N;
+  for (std::int32_t k = 0; k < steps; ++k) {
+    // The reference step, expression for expression. Parts below 2^64 never overflow.
+    y = static_cast<float>(static_cast<Extended>(x) * y * 2 + im);
+    ++n;
+    x = static_cast<float>((static_cast<Extended>(xx) - yy) + re);
+    xx = static_cast<float>(static_cast<Extended>(x) * x);
+    yy = static_cast<float>(static_cast<Extended>(y) * y);
+    if (static_cast<Extended>(xx) + yy > 4) return n;
+    if (n >= cap) return cap;
+    // The next state is a function of (x, y) alone (xx, yy are their rounded
+    // squares), so a repeated (x, y) repeats every later step: no escape ever.
+    // Zeros of either sign compare equal; they lead to the same squares, the
+    // same x and a y that differs at most in the sign of a zero, so the same tests.
+    if (x == orbit.SavedX && y == orbit.SavedY) return cap;
+    if (n >= orbit.NextSave) {
+      orbit.SavedX = x;
+      orbit.SavedY = y;
+      orbit.NextSave = 2 * n; // n < cap <= 2^30: no overflow
+    }
+  }
+  orbit.X = x;
+  orbit.Y = y;
+  orbit.XX = xx;
+  orbit.YY = yy;
+  orbit.N = n;
+  return 0;
+}
+
+} // namespace detail
+
+bool KernelAvailable(KernelIsa isa) {
+  switch (isa) {
+  case KernelIsa::Portable: return true;
+  case KernelIsa::Avx2: return CpuHasAvx2();
+  case KernelIsa::Avx512: return CpuHasAvx512();
+  }
+  return false;
+}
+
+KernelIsa BestKernel() {
+  static const KernelIsa best = KernelAvailable(KernelIsa::Avx512) ? KernelIsa::Avx512
+                                : KernelAvailable(KernelIsa::Avx2) ? KernelIsa::Avx2
+                                                                   : KernelIsa::Portable;
+  return best;
+}
+
+const char *KernelName(KernelIsa isa) {
+  switch (isa) {
+  case KernelIsa::Portable: return "portable";
+  case KernelIsa::Avx2: return "avx2";
+  case KernelIsa::Avx512: return "avx512";
+  }
+  return "?";
+}
+
+bool RowImaginary(std::int32_t row, float stepY, float ymin, float &im) {
+  im = static_cast<float>(static_cast<Extended>(row) * stepY + ymin);
+  return std::isfinite(im);
+}
+
+std::int32_t ExactEscapeCount(float re, float im, float limit) {
+  if (!PartFits(re) || !PartFits(im)) return 0;
+  return PortableCount(re, im, CountCap(limit));
+}
+
+bool EscapeCountsRow(float stepX, float xmin, float im, std::int32_t width, float limit, std::int32_t *counts,
+                     const StopCheck &stop) {
+  return EscapeCountsRow(BestKernel(), stepX, xmin, im, width, limit, counts, stop);
+}
+
+bool EscapeCountsRow(KernelIsa isa, float stepX, float xmin, float im, std::int32_t width, float limit,
+                     std::int32_t *counts, const StopCheck &stop, RowStats *stats) {
+  if (width <= 0) return true;
+  const std::int32_t cap = CountCap(limit);
+  if (!PartFits(im)) {
+    for (std::int32_t column = 0; column < width; ++column)
+      counts[column] = 0;
+    return true;
+  }
+  const bool vector = isa != KernelIsa::Portable && (im == 0.0f || std::fabs(im) >= TinyImaginary);
+
+  thread_local std::vector<double> re;
+  thread_local std::vector<std::int64_t> columns;
+  re.clear();
+  columns.clear();
+  for (std::int32_t column = 0; column < width; ++column) {
+    // Re c exactly as PixelPoint computes it, without its overflow trap.
+    const float point = static_cast<float>(static_cast<Extended>(column) * stepX + xmin);
+    if (!PartFits(point)) { // also infinite: the point overflowed
+      counts[column] = 0;
+    } else if (vector) {
+      re.push_back(point);
+      columns.push_back(column);
+    } else {
+      if ((column & 15) == 0 && stop()) return false;
+      counts[column] = PortableCount(point, im, cap);
+      if (stats != nullptr) ++stats->PortablePixels;
+    }
+  }
+  if (re.empty()) return true;
+
+  detail::RowBatch batch;
+  batch.Re = re.data();
+  batch.Column = columns.data();
+  batch.Count = static_cast<std::int32_t>(re.size());
+  batch.Im = im;
+  batch.Cap = cap;
+  batch.Stats = stats;
+  if (isa == KernelIsa::Avx512) return detail::RowCountsAvx512(batch, counts, stop);
+  return detail::RowCountsAvx2(batch, counts, stop);
+}
+
+} // namespace vortelia::fast

@@ -1,0 +1,259 @@
+// The row kernel for AVX2 with FMA: 4 double lanes per vector, several vectors
+// in flight. Compiled with -mavx2 -mfma for this file only; it includes no
+// header with inline functions besides the intrinsics (see kernel_parts.h).
+//
+// The arithmetic and its proofs are those of row_kernel_avx512.cpp, step for
+// step; only the bookkeeping differs (vector masks instead of mask registers).
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "engine/fast/kernel_parts.h"
+
+namespace vortelia::fast::detail {
+
+namespace {
+
+constexpr int Lanes = 4;
+constexpr int Group = 3;
+constexpr int Block = 8;
+
+struct Vectors {
+  __m256d X, Y, XX, YY, Re, SavedX, SavedY;
+  __m256i N, NextSave;
+  __m256i Active; // all ones in a lane whose pixel is still iterating
+  __m256i Flags;  // nonzero in a lane that could not prove a step
+};
+
+struct Constants {
+  __m256d Splitter = _mm256_set1_pd(536870913.0); // 2^29 + 1
+  __m256d Four = _mm256_set1_pd(4.0);
+  __m256d Zero = _mm256_setzero_pd();
+  __m256d TinySquare = _mm256_set1_pd(7.450580596923828125e-9); // 2^-27
+  __m256i Low29 = _mm256_set1_epi64x(0x1FFFFFFF);
+  __m256i Half29 = _mm256_set1_epi64x(0x10000000);
+  __m256i CapLess1;
+  __m256d Im;
+};
+
+// Veltkamp's split: a rounding of the double a to 24 bits, to nearest, ties to even.
+inline __m256d Round24(__m256d a, const Constants &k) {
+  const __m256d g = _mm256_mul_pd(a, k.Splitter);
+  const __m256d d = _mm256_sub_pd(a, g);
+  return _mm256_add_pd(g, d);
+}
+
+// All ones exactly when the double is a midpoint of single precision.
+inline __m256i Midpoint(__m256d a, const Constants &k) {
+  return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(a), k.Low29), k.Half29);
+}
+
+inline void Step(Vectors &v, const Constants &k) {
+  const __m256i active = v.Active;
+  const __m256d ySum = _mm256_fmadd_pd(_mm256_add_pd(v.X, v.X), v.Y, k.Im);
+  const __m256d xSum = _mm256_add_pd(_mm256_sub_pd(v.XX, v.YY), v.Re);
+  const __m256d y = Round24(ySum, k);
+  const __m256d x = Round24(xSum, k);
+  const __m256d xx = Round24(_mm256_mul_pd(x, x), k);
+  const __m256d yy = Round24(_mm256_mul_pd(y, y), k);
+  const __m256d sum = _mm256_add_pd(xx, yy);
+  v.N = _mm256_sub_epi64(v.N, active);
+  v.Active = _mm256_and_si256(active, _mm256_castpd_si256(_mm256_cmp_pd(sum, k.Four, _CMP_LE_OQ)));
+  const __m256d smaller = _mm256_min_pd(xx, yy);
+  const __m256d tiny = _mm256_and_pd(_mm256_cmp_pd(smaller, k.TinySquare, _CMP_LT_OQ),
+                                     _mm256_cmp_pd(smaller, k.Zero, _CMP_NEQ_UQ));
+  const __m256d cycle = _mm256_cmp_pd(x, v.SavedX, _CMP_EQ_OQ);
+  const __m256i mid = _mm256_or_si256(Midpoint(ySum, k), Midpoint(xSum, k));
+  const __m256i any = _mm256_or_si256(mid, _mm256_castpd_si256(_mm256_or_pd(tiny, cycle)));
+  v.Flags = _mm256_or_si256(v.Flags, _mm256_and_si256(active, any));
+  v.X = x;
+  v.Y = y;
+  v.XX = xx;
+  v.YY = yy;
+}
+
+// One vector's lanes in memory, for the rare work done lane by lane.
+struct LaneArrays {
+  alignas(32) double X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes], Re[Lanes], SavedX[Lanes], SavedY[Lanes];
+  alignas(32) std::int64_t N[Lanes], NextSave[Lanes], Active[Lanes];
+
+  void Store(const Vectors &v) {
+    _mm256_store_pd(X, v.X);
+    _mm256_store_pd(Y, v.Y);
+    _mm256_store_pd(XX, v.XX);
+    _mm256_store_pd(YY, v.YY);
+    _mm256_store_pd(Re, v.Re);
+    _mm256_store_pd(SavedX, v.SavedX);
+    _mm256_store_pd(SavedY, v.SavedY);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(N), v.N);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(NextSave), v.NextSave);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(Active), v.Active);
+  }
+
+  void Load(Vectors &v) const {
+    v.X = _mm256_load_pd(X);
+    v.Y = _mm256_load_pd(Y);
+    v.XX = _mm256_load_pd(XX);
+    v.YY = _mm256_load_pd(YY);
+    v.Re = _mm256_load_pd(Re);
+    v.SavedX = _mm256_load_pd(SavedX);
+    v.SavedY = _mm256_load_pd(SavedY);
+    v.N = _mm256_load_si256(reinterpret_cast<const __m256i *>(N));
+    v.NextSave = _mm256_load_si256(reinterpret_cast<const __m256i *>(NextSave));
+    v.Active = _mm256_load_si256(reinterpret_cast<const __m256i *>(Active));
+  }
+};
+
+struct Snapshot {
+  __m256d X, Y, XX, YY;
+  __m256i N;
+};
+
+class RowRun {
+public:
+  RowRun(const RowBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
+    k_.CapLess1 = _mm256_set1_epi64x(batch.Cap - 1);
+    k_.Im = _mm256_set1_pd(static_cast<double>(batch.Im));
+    for (int g = 0; g < Group; ++g) {
+      LaneArrays lanes{};
+      for (int lane = 0; lane < Lanes; ++lane) {
+        column_[g][lane] = -1;
+        Start(lanes, g, lane);
+      }
+      lanes.Load(v_[g]);
+    }
+  }
+
+  bool Run(const StopCheck &stop) {
+    std::int32_t blocks = 0;
+    for (;;) {
+      bool live = false;
+      for (int g = 0; g < Group; ++g)
+        for (int lane = 0; lane < Lanes; ++lane)
+          live = live || column_[g][lane] >= 0;
+      if (!live) return true;
+      if ((++blocks & 63) == 0 && stop.ShouldStop != nullptr && stop.ShouldStop(stop.Context)) return false;
+
+      Snapshot start[Group];
+      for (int g = 0; g < Group; ++g) {
+        Vectors &v = v_[g];
+        start[g] = {v.X, v.Y, v.XX, v.YY, v.N};
+        v.Flags = _mm256_setzero_si256();
+      }
+      for (int s = 0; s < Block; ++s) {
+        for (int g = 0; g < Group; ++g)
+          Step(v_[g], k_);
+      }
+      for (int g = 0; g < Group; ++g)
+        EndBlock(g, start[g]);
+    }
+  }
+
+private:
+  void EndBlock(int g, const Snapshot &start) {
+    Vectors &v = v_[g];
+    const int flagged = _mm256_movemask_pd(_mm256_castsi256_pd(v.Flags));
+    const int active = _mm256_movemask_pd(_mm256_castsi256_pd(v.Active));
+    const int capped = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(v.N, k_.CapLess1)));
+    int live = 0;
+    for (int lane = 0; lane < Lanes; ++lane)
+      live |= (column_[g][lane] >= 0 ? 1 : 0) << lane;
+    if (flagged != 0 || (live & (~active | capped)) != 0) {
+      LaneArrays lanes;
+      lanes.Store(v);
+      if (flagged != 0) [[unlikely]] {
+        Redo(lanes, start, flagged);
+        if (batch_.Stats != nullptr)
+          batch_.Stats->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
+      }
+      for (int lane = 0; lane < Lanes; ++lane) {
+        if (column_[g][lane] < 0) continue;
+        if (lanes.Active[lane] != 0 && lanes.N[lane] < batch_.Cap) continue;
+        counts_[column_[g][lane]] =
+            static_cast<std::int32_t>(lanes.N[lane] < batch_.Cap ? lanes.N[lane] : batch_.Cap);
+        column_[g][lane] = -1;
+        Start(lanes, g, lane);
+      }
+      lanes.Load(v);
+    }
+    // Cycle detection (Brent): save the state when N passes NextSave, then double it.
+    const __m256i save = _mm256_and_si256(
+        v.Active, _mm256_cmpgt_epi64(v.N, _mm256_sub_epi64(v.NextSave, _mm256_set1_epi64x(1))));
+    const __m256d saveMask = _mm256_castsi256_pd(save);
+    v.SavedX = _mm256_blendv_pd(v.SavedX, v.X, saveMask);
+    v.SavedY = _mm256_blendv_pd(v.SavedY, v.Y, saveMask);
+    v.NextSave = _mm256_castpd_si256(_mm256_blendv_pd(
+        _mm256_castsi256_pd(v.NextSave), _mm256_castsi256_pd(_mm256_add_epi64(v.N, v.N)), saveMask));
+  }
+
+  // The flagged lanes' block again, with the exact scalar steps from its start.
+  void Redo(LaneArrays &lanes, const Snapshot &start, int flagged) {
+    alignas(32) double x[Lanes], y[Lanes], xx[Lanes], yy[Lanes];
+    alignas(32) std::int64_t n[Lanes];
+    _mm256_store_pd(x, start.X);
+    _mm256_store_pd(y, start.Y);
+    _mm256_store_pd(xx, start.XX);
+    _mm256_store_pd(yy, start.YY);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(n), start.N);
+    for (int lane = 0; lane < Lanes; ++lane) {
+      if ((flagged >> lane & 1) == 0) continue;
+      Orbit orbit;
+      orbit.X = static_cast<float>(x[lane]);
+      orbit.Y = static_cast<float>(y[lane]);
+      orbit.XX = static_cast<float>(xx[lane]);
+      orbit.YY = static_cast<float>(yy[lane]);
+      orbit.SavedX = static_cast<float>(lanes.SavedX[lane]);
+      orbit.SavedY = static_cast<float>(lanes.SavedY[lane]);
+      orbit.N = static_cast<std::int32_t>(n[lane]);
+      orbit.NextSave = static_cast<std::int32_t>(lanes.NextSave[lane]);
+      const std::int32_t count =
+          ExactSteps(orbit, static_cast<float>(lanes.Re[lane]), batch_.Im, batch_.Cap, Block);
+      if (count != 0) {
+        lanes.N[lane] = count;
+        lanes.Active[lane] = 0;
+        continue;
+      }
+      lanes.X[lane] = orbit.X;
+      lanes.Y[lane] = orbit.Y;
+      lanes.XX[lane] = orbit.XX;
+      lanes.YY[lane] = orbit.YY;
+      lanes.SavedX[lane] = orbit.SavedX;
+      lanes.SavedY[lane] = orbit.SavedY;
+      lanes.N[lane] = orbit.N;
+      lanes.NextSave[lane] = orbit.NextSave;
+      lanes.Active[lane] = -1;
+    }
+  }
+
+  // Puts the next pixel of the row into the lane, or leaves it idle.
+  void Start(LaneArrays &lanes, int g, int lane) {
+    lanes.X[lane] = lanes.Y[lane] = lanes.XX[lane] = lanes.YY[lane] = 0.0;
+    lanes.SavedX[lane] = lanes.SavedY[lane] = 0.0;
+    lanes.N[lane] = 0;
+    lanes.NextSave[lane] = Block;
+    lanes.Active[lane] = 0;
+    lanes.Re[lane] = 0.0;
+    if (next_ >= batch_.Count) return;
+    lanes.Re[lane] = batch_.Re[next_];
+    lanes.Active[lane] = -1;
+    column_[g][lane] = batch_.Column[next_];
+    ++next_;
+  }
+
+  const RowBatch &batch_;
+  std::int32_t *counts_;
+  Constants k_;
+  Vectors v_[Group];
+  std::int64_t column_[Group][Lanes]; // the lane's pixel, -1 when idle
+  std::int32_t next_ = 0;
+};
+
+} // namespace
+
+bool RowCountsAvx2(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop) {
+  RowRun run(batch, counts);
+  return run.Run(stop);
+}
+
+} // namespace vortelia::fast::detail
