@@ -52,10 +52,12 @@ std::string FormatSeconds(Extended seconds, const DecimalSeparator &separator) {
   constexpr int precision = 6;
   constexpr int decimals = 2;
   DecimalDigits d = DecimalDigits::Of(seconds);
-  if (!d.Digits.empty() && d.Exponent > precision) return FormatGeneral(seconds, precision, separator);
+  // Rounded first: 999999.996 becomes 1000000, which has seven integer digits.
   if (!d.Digits.empty()) d.RoundHalfUp(std::min(precision, d.Exponent + decimals));
-  const bool negative = d.Negative && !d.Digits.empty();
-  return (negative ? "-" : "") + FixedText(d, decimals, separator);
+  if (!d.Digits.empty() && d.Exponent > precision) return FormatGeneral(seconds, precision, separator);
+  std::string text = d.Negative && !d.Digits.empty() ? "-" : "";
+  text += FixedText(d, decimals, separator);
+  return text;
 }
 
 std::string FormatInteger(std::int64_t value) { return std::to_string(value); }
