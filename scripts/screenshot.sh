@@ -15,7 +15,8 @@ xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" bash -c '
     xdotool windowfocus "$win"; xdotool key --window "$win" space
     sleep 2
   fi
-  import -window root "$1"
+  eval "$(xdotool getwindowgeometry --shell "$(xdotool search --name "^Vortelia$" | head -1)")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
   kill $pid
 ' _ "$out" "$render"
 echo "screenshot: $out"

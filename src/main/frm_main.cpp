@@ -82,6 +82,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::
 
   InitWindowResources();
   setWindowIcon(QIcon(QStringLiteral(":/icons/vortelia.png")));
+  move(207, 104);
   // The smallest client area that keeps the picture at least one pixel each way.
   setMinimumSize(5, 106);
   for (QPushButton *button : {cmdStart, cmdExit, cmdAbout}) button->setDefault(false);
