@@ -31,8 +31,9 @@ struct Orbit {
 std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps);
 
 // The pixels of one row that a vector kernel computes: columns whose real part
-// is below 2^64 in magnitude, with an imaginary part that is 0 or of magnitude
-// 2^-60 .. 2^64 (so that Im z is never subnormal, see the kernels).
+// is 0 or of magnitude 2^-27 .. 2^64 (so that Re z sums are exact), with an
+// imaginary part that is 0 or of magnitude 2^-60 .. 2^64 (so that Im z is
+// never subnormal); see the kernels.
 struct RowBatch {
   const double *Re = nullptr;           // the real parts, single-precision values
   const std::int64_t *Column = nullptr; // where each count goes

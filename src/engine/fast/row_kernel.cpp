@@ -13,9 +13,11 @@ namespace {
 
 // 2^64: a part of at least this magnitude overflows in the first step's squares.
 constexpr float OverflowingPart = 18446744073709551616.0f;
-// Below this magnitude a nonzero Im c could let Im z become subnormal; such rows
-// take the portable kernel (see the vector kernels).
+// Below these magnitudes a nonzero part of c is outside what the vector kernels
+// prove (Im z could become subnormal, Re z sums could be inexact): such pixels
+// take the portable kernel.
 constexpr float TinyImaginary = 8.67361737988403547e-19f; // 2^-60
+constexpr float TinyReal = 7.450580596923828125e-9f;      // 2^-27
 
 // The count that ends the loop by the limit test: the least n >= 1 with n > limit.
 std::int32_t CountCap(float limit) {
@@ -141,7 +143,7 @@ bool EscapeCountsRow(KernelIsa isa, float stepX, float xmin, float im, std::int3
     const float point = static_cast<float>(static_cast<Extended>(column) * stepX + xmin);
     if (!PartFits(point)) { // also infinite: the point overflowed
       counts[column] = 0;
-    } else if (vector) {
+    } else if (vector && (point == 0.0f || std::fabs(point) >= TinyReal)) {
       re.push_back(point);
       columns.push_back(column);
     } else {

@@ -24,6 +24,7 @@ struct Vectors {
   __m256i N, NextSave;
   __m256i Active; // all ones in a lane whose pixel is still iterating
   __m256i Flags;  // nonzero in a lane that could not prove a step
+  __m256i Cycle;  // nonzero in a lane whose state repeated a saved one in this block
 };
 
 struct Constants {
@@ -34,6 +35,7 @@ struct Constants {
   __m256i Low29 = _mm256_set1_epi64x(0x1FFFFFFF);
   __m256i Half29 = _mm256_set1_epi64x(0x10000000);
   __m256i CapLess1;
+  __m256i Cap;
   __m256d Im;
 };
 
@@ -63,10 +65,11 @@ inline void Step(Vectors &v, const Constants &k) {
   const __m256d smaller = _mm256_min_pd(xx, yy);
   const __m256d tiny = _mm256_and_pd(_mm256_cmp_pd(smaller, k.TinySquare, _CMP_LT_OQ),
                                      _mm256_cmp_pd(smaller, k.Zero, _CMP_NEQ_UQ));
-  const __m256d cycle = _mm256_cmp_pd(x, v.SavedX, _CMP_EQ_OQ);
-  const __m256i mid = _mm256_or_si256(Midpoint(ySum, k), Midpoint(xSum, k));
-  const __m256i any = _mm256_or_si256(mid, _mm256_castpd_si256(_mm256_or_pd(tiny, cycle)));
+  const __m256i any = _mm256_or_si256(Midpoint(ySum, k), _mm256_castpd_si256(tiny));
   v.Flags = _mm256_or_si256(v.Flags, _mm256_and_si256(active, any));
+  // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
+  const __m256d cycle = _mm256_and_pd(_mm256_cmp_pd(x, v.SavedX, _CMP_EQ_OQ), _mm256_cmp_pd(y, v.SavedY, _CMP_EQ_OQ));
+  v.Cycle = _mm256_or_si256(v.Cycle, _mm256_and_si256(active, _mm256_castpd_si256(cycle)));
   v.X = x;
   v.Y = y;
   v.XX = xx;
@@ -114,6 +117,7 @@ class RowRun {
 public:
   RowRun(const RowBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
     k_.CapLess1 = _mm256_set1_epi64x(batch.Cap - 1);
+    k_.Cap = _mm256_set1_epi64x(batch.Cap);
     k_.Im = _mm256_set1_pd(static_cast<double>(batch.Im));
     for (int g = 0; g < Group; ++g) {
       LaneArrays lanes{};
@@ -140,6 +144,7 @@ public:
         Vectors &v = v_[g];
         start[g] = {v.X, v.Y, v.XX, v.YY, v.N};
         v.Flags = _mm256_setzero_si256();
+        v.Cycle = _mm256_setzero_si256();
       }
       for (int s = 0; s < Block; ++s) {
         for (int g = 0; g < Group; ++g)
@@ -154,6 +159,11 @@ private:
   void EndBlock(int g, const Snapshot &start) {
     Vectors &v = v_[g];
     const int flagged = _mm256_movemask_pd(_mm256_castsi256_pd(v.Flags));
+    // A lane whose block went through unflagged and repeated a state: count M + 1.
+    const __m256i cycled = _mm256_andnot_si256(v.Flags, v.Cycle);
+    v.N = _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(v.N), _mm256_castsi256_pd(k_.Cap),
+                                               _mm256_castsi256_pd(cycled)));
+    v.Active = _mm256_andnot_si256(cycled, v.Active);
     const int active = _mm256_movemask_pd(_mm256_castsi256_pd(v.Active));
     const int capped = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(v.N, k_.CapLess1)));
     int live = 0;

@@ -31,6 +31,7 @@ struct Vectors {
   __m512i Column;         // the lane's pixel
   __m512i Flags;          // unsigned minimum of the per-step checks; 0 flags the lane
   __m512i Tiny;           // unsigned minimum of bits(min(xx, yy)) - 1
+  __mmask8 Cycle;         // the state repeated a saved one in this block
   __mmask8 Active;        // pixel still iterating
   __mmask8 Live;          // lane holds a pixel
 };
@@ -69,40 +70,54 @@ inline void Step(Vectors &v, const Constants &k) {
   // 2x y has at most 48 significant bits and is exact in double, as in extended:
   // the fma is RN53(2xy + Im c), one rounding of the exact sum, as RN64 is in extended.
   const __m512d ySum = _mm512_fmadd_pd(_mm512_add_pd(v.X, v.X), v.Y, k.Im);
-  // xx - yy is exact in double (the lane was not flagged by the squares' check
-  // below), so the sum is RN53(xx - yy + Re c) against the extended RN64 of it.
+  // xx, yy, Re c are 0 or of magnitude >= 2^-27 (else flagged or not in a batch), so
+  // multiples of 2^-50, and |xx - yy + Re c| <= 4 + 2 after a step without escape:
+  // fewer than 53 bits, so both sums are exact, in double as in extended.
   const __m512d xSum = _mm512_add_pd(_mm512_sub_pd(v.XX, v.YY), v.Re);
   // Double rounding: RN24(RN53(S)) = RN24(RN64(S)) unless RN53(S) is a single
   // midpoint (both roundings are monotone and fix singles and midpoints, and
   // RN64(S) = m with S != m puts S within ulp53/2 of m, so RN53(S) = m too).
-  // Such lanes are flagged: the tests on ySum and xSum below.
+  // Lanes whose ySum is a midpoint are flagged; xSum is exact, so it needs no test.
   // Im z is never subnormal: with Im c = 0 it stays 0; with |Im c| >= 2^-60 and
   // |x|, |y| <= 2 either |2xy| <= |Im c| / 2, or 2xy and Im c are multiples of
-  // 2^-108. Re z below 2^-126 is a multiple of 2^-149 with at most 23 bits, so
-  // xSum is exact and Round24 keeps it. Elsewhere Round24 is the single rounding.
+  // 2^-108. xSum is 0 or at least 2^-50. Elsewhere Round24 is the single rounding.
   const __m512d y = Round24(ySum, k);
   const __m512d x = Round24(xSum, k);
   // The squares are exact in double (at most 48 bits, at least 2^-298); a square
   // below 2^-126 would round differently, but every 0 < square < 2^-27 is flagged.
   const __m512d xx = Round24(_mm512_mul_pd(x, x), k);
   const __m512d yy = Round24(_mm512_mul_pd(y, y), k);
-  // Unflagged squares are 0 or in 2^-27 .. 4 with exponents at most 29 apart,
+  // Unflagged squares are 0 or multiples of 2^-50 below 2^3 when both are at most 4,
   // so xx + yy is exact; a square above 4 makes both sums exceed 4. Same test.
   const __m512d sum = _mm512_add_pd(xx, yy);
   v.N = _mm512_mask_add_epi64(v.N, active, v.N, k.One);
   v.Active = _mm512_mask_cmp_pd_mask(active, sum, k.Four, _CMP_LE_OQ);
   v.Flags = _mm512_mask_min_epu64(v.Flags, active, v.Flags, MidpointTest(ySum, k));
-  v.Flags = _mm512_mask_min_epu64(v.Flags, active, v.Flags, MidpointTest(xSum, k));
-  // A candidate cycle: x equals the saved x. The block is redone exactly, where
-  // both x and y are compared.
-  v.Flags = _mm512_mask_min_epu64(v.Flags, active, v.Flags,
-                                  _mm512_xor_si512(_mm512_castpd_si512(x), _mm512_castpd_si512(v.SavedX)));
+  // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
+  v.Cycle |= _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, v.SavedX, _CMP_EQ_OQ), y, v.SavedY,
+                                     _CMP_EQ_OQ);
   const __m512i smaller = _mm512_castpd_si512(_mm512_min_pd(xx, yy));
   v.Tiny = _mm512_mask_min_epu64(v.Tiny, active, v.Tiny, _mm512_sub_epi64(smaller, k.One));
   v.X = x;
   v.Y = y;
   v.XX = xx;
   v.YY = yy;
+}
+
+// Block steps of every vector, interleaved. The vectors are copied into locals
+// that are never addressed, so that they stay in registers.
+static_assert(Group == 3);
+inline void RunBlock(Vectors *vectors, const Constants &k) {
+  Vectors a = vectors[0], b = vectors[1], c = vectors[2];
+#pragma GCC unroll 16
+  for (int s = 0; s < Block; ++s) {
+    Step(a, k);
+    Step(b, k);
+    Step(c, k);
+  }
+  vectors[0] = a;
+  vectors[1] = b;
+  vectors[2] = c;
 }
 
 struct Snapshot {
@@ -119,7 +134,7 @@ public:
       v.X = v.Y = v.XX = v.YY = v.Re = v.SavedX = v.SavedY = k_.Zero;
       v.N = v.Column = _mm512_setzero_si512();
       v.NextSave = k_.FirstSave;
-      v.Active = v.Live = 0;
+      v.Active = v.Live = v.Cycle = 0;
       Refill(v, 0xFF);
     }
   }
@@ -139,11 +154,9 @@ public:
         start[g] = {v.X, v.Y, v.XX, v.YY, v.N};
         v.Flags = k_.AllOnes;
         v.Tiny = k_.AllOnes;
+        v.Cycle = 0;
       }
-      for (int s = 0; s < Block; ++s) {
-        for (int g = 0; g < Group; ++g)
-          Step(v_[g], k_);
-      }
+      RunBlock(v_, k_);
       for (int g = 0; g < Group; ++g)
         EndBlock(v_[g], start[g]);
     }
@@ -158,6 +171,10 @@ private:
       if (batch_.Stats != nullptr)
         batch_.Stats->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
     }
+    // A lane whose block went through unflagged and repeated a state: count M + 1.
+    const auto cycled = static_cast<__mmask8>(v.Cycle & ~flagged);
+    v.N = _mm512_mask_mov_epi64(v.N, cycled, k_.Cap);
+    v.Active = static_cast<__mmask8>(v.Active & ~cycled);
     const __mmask8 done = v.Live & static_cast<__mmask8>(~v.Active | _mm512_cmpge_epi64_mask(v.N, k_.Cap));
     if (done != 0) {
       Retire(v, done);
