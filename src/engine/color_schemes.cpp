@@ -32,6 +32,9 @@ ColorValue RodSvart(std::int32_t n, std::int32_t m) {
   if (n <= 15) return 5 * n;
   if (n <= 30) return 3 * n;
   if (n <= 40) return 2 * n;
+  // Up to 250 the limit is not consulted: with M from 40 to 249 a point of the
+  // set (n = M + 1) gives -1. Only from 251 on is a count above M black.
+  if (n <= 250) return m - n;
   if (n <= m) return m - n;
   return 0;
 }

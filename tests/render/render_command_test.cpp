@@ -1,0 +1,361 @@
+// vortelia-render run as its own process: printed bounds, exit statuses and
+// messages, the picture on standard output and in files, and the default view
+// in the two schemes with noise, which only a fresh process renders from the
+// noise source's start state.
+
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/case_name.h"
+#include "engine/escape_count.h"
+#include "engine/noise_steps.h"
+#include "engine/pixel_mapping.h"
+
+extern char **environ;
+
+namespace vortelia {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int Status = -1; // the exit status, or -1 when the program did not exit normally
+  std::string Out, Err;
+};
+
+std::string ReadFile(const fs::path &path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class RenderCommand : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vortelia-render-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path File(const std::string &name) const { return dir_ / name; }
+
+  Outcome Run(const std::vector<std::string> &arguments) const {
+    std::vector<std::string> words{VORTELIA_RENDER_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const std::string out = File("stdout").string();
+    const std::string err = File("stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    if (spawned != 0) {
+      ADD_FAILURE() << "could not start " << argv[0];
+      return outcome;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) outcome.Status = WEXITSTATUS(status);
+    outcome.Out = ReadFile(out);
+    outcome.Err = ReadFile(err);
+    return outcome;
+  }
+
+  // The picture written to standard output, checked to be a complete PPM.
+  std::string PpmOf(const std::vector<std::string> &arguments, std::int32_t width,
+                    std::int32_t height) const {
+    std::vector<std::string> withOutput = arguments;
+    withOutput.insert(withOutput.end(), {"-o", "-"});
+    const Outcome outcome = Run(withOutput);
+    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    EXPECT_EQ(outcome.Out.substr(0, header.size()), header);
+    EXPECT_EQ(outcome.Out.size(), header.size() + static_cast<std::size_t>(width) * height * 3);
+    return outcome.Out;
+  }
+
+private:
+  fs::path dir_;
+};
+
+// The red, green and blue bytes of the pixels of a PPM.
+std::string Body(const std::string &ppm, std::int32_t width, std::int32_t height) {
+  return ppm.substr(ppm.size() - static_cast<std::size_t>(width) * height * 3);
+}
+
+std::string RgbAt(const std::string &body, std::int32_t width, std::int32_t column, std::int32_t row) {
+  const std::size_t at = (static_cast<std::size_t>(row) * width + column) * 3;
+  char text[32];
+  std::snprintf(text, sizeof text, "(%d, %d, %d)", static_cast<unsigned char>(body[at]),
+                static_cast<unsigned char>(body[at + 1]), static_cast<unsigned char>(body[at + 2]));
+  return text;
+}
+
+std::string RgbText(std::int32_t r, std::int32_t g, std::int32_t b) {
+  char text[32];
+  std::snprintf(text, sizeof text, "(%d, %d, %d)", r, g, b);
+  return text;
+}
+
+const std::vector<std::string> SmallPicture{"--size", "64x40"};
+
+struct PrintCase {
+  const char *Name;
+  std::vector<std::string> Arguments;
+  const char *Expected;
+};
+
+class PrintedBounds : public RenderCommand, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintedBounds, AreTheViewAfterConversionAndZoom) {
+  const Outcome outcome = Run(GetParam().Arguments);
+  EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+  EXPECT_EQ(outcome.Out, GetParam().Expected);
+  EXPECT_EQ(outcome.Err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, PrintedBounds,
+                         ::testing::Values(PrintCase{"Default", {"--print-bounds"}, "-2 1.25 -1.25 1.25\n"},
+                                           PrintCase{"Zoomed",
+                                                     {"--print-bounds", "--zoom", "95,60,285,180"},
+                                                     "-1.1875 0.4375 -0.622384965419769 0.632845163345337\n"},
+                                           // Stored in single precision before it is written again.
+                                           PrintCase{"ReadLikeAField",
+                                                     {"--print-bounds", "--xmin", " 0.1"},
+                                                     "0.100000001490116 1.25 -1.25 1.25\n"}),
+                         ::vortelia::testing::ByName());
+
+struct FailureCase {
+  const char *Name;
+  std::vector<std::string> Arguments;
+  int Status;
+  const char *Message; // all of standard error for status 1, its start for status 2
+};
+
+class RenderFailure : public RenderCommand, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RenderFailure, ExitsWithTheStatusAndMessage) {
+  const FailureCase &c = GetParam();
+  const Outcome outcome = Run(c.Arguments);
+  EXPECT_EQ(outcome.Status, c.Status);
+  EXPECT_EQ(outcome.Out, "");
+  if (c.Status == 1)
+    EXPECT_EQ(outcome.Err, c.Message);
+  else
+    EXPECT_EQ(outcome.Err.substr(0, std::string(c.Message).size()), c.Message) << outcome.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewFaults, RenderFailure,
+    ::testing::Values(
+        FailureCase{"NotANumber", {"--xmin", "abc"}, 1, "'abc' is not a valid floating point value\n"},
+        FailureCase{"DecimalComma", {"--ymax", "1,5"}, 1, "'1,5' is not a valid floating point value\n"},
+        FailureCase{"ZeroHeight", {"--size", "380x0"}, 1, "Floating point division by zero\n"},
+        FailureCase{"ZeroWidthEqualBounds",
+                    {"--size", "0x239", "--xmin", "1", "--xmax", "1"},
+                    1,
+                    "Invalid floating point operation\n"},
+        FailureCase{"BoundBeyondSingleRange", {"--ymax", "1e39"}, 1, "Floating point overflow\n"},
+        FailureCase{"PointBeyondTwoTo64",
+                    {"--size", "4x4", "--xmin", "2e19", "--xmax", "3e19"},
+                    1,
+                    "Floating point overflow\n"}),
+    ::vortelia::testing::ByName());
+
+INSTANTIATE_TEST_SUITE_P(
+    UsageErrors, RenderFailure,
+    ::testing::Values(FailureCase{"UnknownOption", {"--frobnicate"}, 2, "vortelia-render: unknown option"},
+                      FailureCase{"LimitZero", {"--limit", "0"}, 2, "vortelia-render: --limit"},
+                      FailureCase{"LimitTooHigh", {"--limit", "40000"}, 2, "vortelia-render: --limit"},
+                      FailureCase{"LimitNotANumber", {"--limit", "abc"}, 2, "vortelia-render: --limit"},
+                      FailureCase{"SchemeIndex", {"--scheme", "5"}, 2, "vortelia-render: --scheme"},
+                      FailureCase{"SchemeName", {"--scheme", "pastell"}, 2, "vortelia-render: --scheme"},
+                      FailureCase{"SizeWithoutHeight", {"--size", "64"}, 2, "vortelia-render: --size"},
+                      FailureCase{"ZoomWithThreeCorners", {"--zoom", "1,2,3"}, 2, "vortelia-render: --zoom"},
+                      FailureCase{"RepeatZero", {"--repeat", "0"}, 2, "vortelia-render: --repeat"},
+                      FailureCase{"MissingValue", {"--xmin"}, 2, "vortelia-render: --xmin"}),
+    ::vortelia::testing::ByName());
+
+TEST_F(RenderCommand, PicturePpmOnStandardOutput) {
+  const std::string ppm = PpmOf(SmallPicture, 64, 40);
+  // Pixel (0, 0) is c = -2 - 1.25i, which escapes in the first step.
+  EXPECT_EQ(RgbAt(Body(ppm, 64, 40), 64, 0, 0), "(5, 5, 236)");
+}
+
+TEST_F(RenderCommand, SchemeByNameAndByIndexAreTheSame) {
+  const char *names[] = {"Pastell", "R\u00f6d-svart", "Bl\u00e5-gr\u00f6n", "Bl\u00e5-r\u00f6d", "Weirdo"};
+  std::vector<std::string> pictures;
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(names[i]);
+    std::vector<std::string> byIndex = SmallPicture;
+    byIndex.insert(byIndex.end(), {"--scheme", std::to_string(i)});
+    std::vector<std::string> byName = SmallPicture;
+    byName.insert(byName.end(), {"--scheme", names[i]});
+    pictures.push_back(PpmOf(byIndex, 64, 40));
+    EXPECT_EQ(PpmOf(byName, 64, 40), pictures.back());
+  }
+  for (int i = 1; i < 5; ++i)
+    EXPECT_NE(pictures[static_cast<std::size_t>(i)], pictures[0]) << names[i];
+}
+
+TEST_F(RenderCommand, RepeatedRenderHasOtherNoiseOnlyInSchemesThatDraw) {
+  for (const char *scheme : {"0", "3"}) {
+    SCOPED_TRACE(::testing::Message() << "scheme " << scheme);
+    std::vector<std::string> once = SmallPicture;
+    once.insert(once.end(), {"--scheme", scheme, "--repeat", "1"});
+    std::vector<std::string> twice = SmallPicture;
+    twice.insert(twice.end(), {"--scheme", scheme, "--repeat", "2"});
+    const bool same = PpmOf(once, 64, 40) == PpmOf(twice, 64, 40);
+    EXPECT_EQ(same, std::string(scheme) == "0");
+  }
+}
+
+std::string ReadPngAsRgb(const fs::path &path, std::int32_t &width, std::int32_t &height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    return "unreadable: " + std::string(image.message);
+  image.format = PNG_FORMAT_RGB;
+  width = static_cast<std::int32_t>(image.width);
+  height = static_cast<std::int32_t>(image.height);
+  std::string pixels(PNG_IMAGE_SIZE(image), '\0');
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    return "unreadable: " + std::string(image.message);
+  return pixels;
+}
+
+TEST_F(RenderCommand, PngAndPpmFilesHoldThePictureOfStandardOutput) {
+  const std::vector<std::string> view{"--size", "64x40", "--scheme", "2", "--zoom", "10,5,50,30"};
+  const std::string ppm = PpmOf(view, 64, 40);
+  for (const char *name : {"picture.png", "picture.ppm"}) {
+    std::vector<std::string> toFile = view;
+    toFile.insert(toFile.end(), {"-o", File(name).string()});
+    const Outcome outcome = Run(toFile);
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Out, "");
+  }
+  EXPECT_EQ(ReadFile(File("picture.ppm")), ppm);
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  const std::string png = ReadPngAsRgb(File("picture.png"), width, height);
+  EXPECT_EQ(width, 64);
+  EXPECT_EQ(height, 40);
+  EXPECT_TRUE(png == Body(ppm, 64, 40)) << "the PNG's pixels differ from the PPM's";
+}
+
+// The default view in "Blå-röd" and "Weirdo": each render of a fresh process
+// starts from the noise source's start state. Recorded as a hash of the pixel
+// bytes, and guarded by pixels whose colours follow by hand from their counts
+// and from the draw each takes.
+
+constexpr std::int32_t Width = 380;
+constexpr std::int32_t Height = 239;
+
+std::uint64_t Fnv1a64(const std::string &bytes) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (char b : bytes)
+    hash = (hash ^ static_cast<unsigned char>(b)) * 1099511628211ULL;
+  return hash;
+}
+
+// The counts of the default view with the limit 512, row by row.
+std::vector<std::int32_t> DefaultViewCounts() {
+  const Steps steps = PixelSteps(DefaultBounds, Width, Height);
+  std::vector<std::int32_t> counts;
+  for (std::int32_t row = 0; row < Height; ++row)
+    for (std::int32_t column = 0; column < Width; ++column) {
+      const Point c =
+          PixelPoint(column, row, steps.StepX, steps.StepY, DefaultBounds.Xmin, DefaultBounds.Ymin);
+      counts.push_back(EscapeCount(c.Re, c.Im, 512));
+    }
+  return counts;
+}
+
+struct NoisyPixel {
+  std::int32_t Column, Row, Count;
+  std::int32_t Red, Green, Blue; // Green < 0: GreenFactor x (draw mod count)
+  std::int32_t GreenFactor;
+};
+
+struct NoisyScheme {
+  const char *Name;
+  const char *Scheme;
+  bool (*Draws)(std::int32_t count);
+  std::vector<NoisyPixel> Pixels;
+  std::uint64_t Hash;
+};
+
+class DefaultViewWithNoise : public RenderCommand, public ::testing::WithParamInterface<NoisyScheme> {};
+
+TEST_P(DefaultViewWithNoise, MatchesTheRecordedPicture) {
+  const NoisyScheme &c = GetParam();
+  const std::string body = Body(PpmOf({"--scheme", c.Scheme}, Width, Height), Width, Height);
+  const std::vector<std::int32_t> counts = DefaultViewCounts();
+  for (const NoisyPixel &p : c.Pixels) {
+    SCOPED_TRACE(::testing::Message() << "pixel (" << p.Column << ", " << p.Row << ")");
+    const std::size_t index = static_cast<std::size_t>(p.Row) * Width + p.Column;
+    ASSERT_EQ(counts[index], p.Count);
+    std::int32_t green = p.Green;
+    if (green < 0) {
+      // One draw for every earlier pixel that draws, then this pixel's own.
+      testing::NoiseSteps noise{1};
+      for (std::size_t i = 0; i < index; ++i)
+        if (c.Draws(counts[i])) noise.Next();
+      green =
+          (p.GreenFactor * static_cast<std::int32_t>(noise.Next() % static_cast<std::uint32_t>(p.Count))) &
+          0xFF;
+    }
+    EXPECT_EQ(RgbAt(body, Width, p.Column, p.Row), RgbText(p.Red, green, p.Blue));
+  }
+  EXPECT_EQ(Fnv1a64(body), c.Hash) << std::hex << "0x" << Fnv1a64(body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, DefaultViewWithNoise,
+                         ::testing::Values(NoisyScheme{"BlaRod",
+                                                       "3",
+                                                       [](std::int32_t n) { return n <= 512; },
+                                                       {{0, 0, 1, 5, -1, 0, 1},
+                                                        {52, 0, 2, 10, -1, 0, 1},
+                                                        {118, 0, 3, 15, -1, 170, 1},
+                                                        {255, 175, 164, 52, -1, 3, 1},
+                                                        {190, 119, 513, 0, 0, 0, 0}},
+                                                       0x865cf2da13854d5bULL},
+                                           NoisyScheme{"Weirdo",
+                                                       "4",
+                                                       [](std::int32_t n) { return 3 * n < 512; },
+                                                       {{0, 0, 1, 5, -1, 0, 8},
+                                                        {52, 0, 2, 10, -1, 0, 8},
+                                                        {118, 0, 3, 15, -1, 0, 8},
+                                                        {255, 175, 164, 52, -1, 9, 8},
+                                                        {171, 61, 200, 232, 64, 2, 0},
+                                                        {278, 96, 400, 208, 128, 1, 0},
+                                                        {190, 119, 513, 5, 8, 0, 0}},
+                                                       0x635bccca50fa8c66ULL}),
+                         ::vortelia::testing::ByName());
+
+} // namespace
+} // namespace vortelia
