@@ -11,6 +11,8 @@ if [ -z "${VORTELIA_E2E_DISPLAY:-}" ]; then
   exec env VORTELIA_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" "$0" "$@"
 fi
 
+# A real X window, whatever platform the other tests use.
+export QT_QPA_PLATFORM=xcb
 work="$(mktemp -d)"
 cd "$work"
 
