@@ -68,7 +68,8 @@ inline void Step(Vectors &v, const Constants &k) {
   const __m256i any = _mm256_or_si256(Midpoint(ySum, k), _mm256_castpd_si256(tiny));
   v.Flags = _mm256_or_si256(v.Flags, _mm256_and_si256(active, any));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
-  const __m256d cycle = _mm256_and_pd(_mm256_cmp_pd(x, v.SavedX, _CMP_EQ_OQ), _mm256_cmp_pd(y, v.SavedY, _CMP_EQ_OQ));
+  const __m256d cycle =
+      _mm256_and_pd(_mm256_cmp_pd(x, v.SavedX, _CMP_EQ_OQ), _mm256_cmp_pd(y, v.SavedY, _CMP_EQ_OQ));
   v.Cycle = _mm256_or_si256(v.Cycle, _mm256_and_si256(active, _mm256_castpd_si256(cycle)));
   v.X = x;
   v.Y = y;
@@ -161,8 +162,8 @@ private:
     const int flagged = _mm256_movemask_pd(_mm256_castsi256_pd(v.Flags));
     // A lane whose block went through unflagged and repeated a state: count M + 1.
     const __m256i cycled = _mm256_andnot_si256(v.Flags, v.Cycle);
-    v.N = _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(v.N), _mm256_castsi256_pd(k_.Cap),
-                                               _mm256_castsi256_pd(cycled)));
+    v.N = _mm256_castpd_si256(
+        _mm256_blendv_pd(_mm256_castsi256_pd(v.N), _mm256_castsi256_pd(k_.Cap), _mm256_castsi256_pd(cycled)));
     v.Active = _mm256_andnot_si256(cycled, v.Active);
     const int active = _mm256_movemask_pd(_mm256_castsi256_pd(v.Active));
     const int capped = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(v.N, k_.CapLess1)));

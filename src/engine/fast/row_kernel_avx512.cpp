@@ -20,19 +20,25 @@ namespace vortelia::fast::detail {
 namespace {
 
 constexpr int Lanes = 8;
-constexpr int Group = 3; // independent vectors interleaved to hide the latency of a step
-constexpr int Block = 8; // steps between two looks at the lanes
+constexpr int Group = 3;  // independent vectors interleaved to hide the latency of a step
+constexpr int Block = 16; // steps between two looks at the lanes
 
-struct Vectors {
-  __m512d X, Y, XX, YY, Re;
+// What a block of steps changes, kept in registers.
+struct Hot {
+  __m512d X, Y, XX, YY;
+  __m512i Flags;   // unsigned minimum of the per-step midpoint tests; 0 flags the lane
+  __m512i Tiny;    // unsigned minimum of bits(min(xx, yy)) - 1; below bits(2^-27) - 1 flags it
+  __mmask8 Active; // pixel still iterating
+  __mmask8 Cycle;  // the state repeated the saved one in this block
+};
+
+// What a block only reads, or what changes between blocks.
+struct Cold {
+  __m512d Re;
   __m512d SavedX, SavedY; // state (x, y) saved for cycle detection
-  __m512i N;              // steps done by the lane's pixel
+  __m512i N;              // steps done by the lane's pixel before this block
   __m512i NextSave;       // N from which the state is saved again
   __m512i Column;         // the lane's pixel
-  __m512i Flags;          // unsigned minimum of the per-step checks; 0 flags the lane
-  __m512i Tiny;           // unsigned minimum of bits(min(xx, yy)) - 1
-  __mmask8 Cycle;         // the state repeated a saved one in this block
-  __mmask8 Active;        // pixel still iterating
   __mmask8 Live;          // lane holds a pixel
 };
 
@@ -45,8 +51,8 @@ struct Constants {
   __m512i Half29 = _mm512_set1_epi64(0x10000000);
   __m512i AllOnes = _mm512_set1_epi64(-1);
   __m512i TinyBits = _mm512_set1_epi64(0x3E40000000000000 - 1); // bits(2^-27) - 1
+  __m512i BlockSteps = _mm512_set1_epi64(Block);
   __m512i Cap;
-  __m512i FirstSave = _mm512_set1_epi64(Block);
   __m512d Im;
 };
 
@@ -59,13 +65,21 @@ inline __m512d Round24(__m512d a, const Constants &k) {
   return _mm512_add_pd(g, d);
 }
 
+// Adding half a single ulp to the magnitude bits and cutting the 29 low bits
+// rounds to 24 bits, ties away from zero (a carry steps into the exponent rightly).
+// Equal to the single rounding except on midpoints, which the callers flag.
+inline __m512d Round24Away(__m512d a, const Constants &k) {
+  const __m512i sum = _mm512_add_epi64(_mm512_castpd_si512(a), k.Half29);
+  return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
+}
+
 // 0 exactly when the double is a midpoint of single precision: its significand
 // bit for half a single ulp is set and every bit below it is clear ((a & 2^29-1) ^ 2^28).
 inline __m512i MidpointTest(__m512d a, const Constants &k) {
   return _mm512_ternarylogic_epi64(_mm512_castpd_si512(a), k.Low29, k.Half29, 0x6A);
 }
 
-inline void Step(Vectors &v, const Constants &k) {
+inline void Step(Hot &v, const Cold &c, const Constants &k) {
   const __mmask8 active = v.Active;
   // 2x y has at most 48 significant bits and is exact in double, as in extended:
   // the fma is RN53(2xy + Im c), one rounding of the exact sum, as RN64 is in extended.
@@ -73,56 +87,72 @@ inline void Step(Vectors &v, const Constants &k) {
   // xx, yy, Re c are 0 or of magnitude >= 2^-27 (else flagged or not in a batch), so
   // multiples of 2^-50, and |xx - yy + Re c| <= 4 + 2 after a step without escape:
   // fewer than 53 bits, so both sums are exact, in double as in extended.
-  const __m512d xSum = _mm512_add_pd(_mm512_sub_pd(v.XX, v.YY), v.Re);
+  const __m512d xSum = _mm512_add_pd(_mm512_sub_pd(v.XX, v.YY), c.Re);
   // Double rounding: RN24(RN53(S)) = RN24(RN64(S)) unless RN53(S) is a single
   // midpoint (both roundings are monotone and fix singles and midpoints, and
   // RN64(S) = m with S != m puts S within ulp53/2 of m, so RN53(S) = m too).
   // Lanes whose ySum is a midpoint are flagged; xSum is exact, so it needs no test.
   // Im z is never subnormal: with Im c = 0 it stays 0; with |Im c| >= 2^-60 and
   // |x|, |y| <= 2 either |2xy| <= |Im c| / 2, or 2xy and Im c are multiples of
-  // 2^-108. xSum is 0 or at least 2^-50. Elsewhere Round24 is the single rounding.
-  const __m512d y = Round24(ySum, k);
+  // 2^-108. xSum is 0 or at least 2^-50. So both roundings act on normal singles.
+  const __m512d y = Round24Away(ySum, k);
   const __m512d x = Round24(xSum, k);
   // The squares are exact in double (at most 48 bits, at least 2^-298); a square
-  // below 2^-126 would round differently, but every 0 < square < 2^-27 is flagged.
-  const __m512d xx = Round24(_mm512_mul_pd(x, x), k);
-  const __m512d yy = Round24(_mm512_mul_pd(y, y), k);
+  // below 2^-126 would round differently, but every 0 < square < 2^-27 is flagged,
+  // and so is a square on a midpoint (x with at most 13 significant bits).
+  const __m512d xSquare = _mm512_mul_pd(x, x);
+  const __m512d ySquare = _mm512_mul_pd(y, y);
+  const __m512d xx = Round24Away(xSquare, k);
+  const __m512d yy = Round24Away(ySquare, k);
   // Unflagged squares are 0 or multiples of 2^-50 below 2^3 when both are at most 4,
   // so xx + yy is exact; a square above 4 makes both sums exceed 4. Same test.
-  const __m512d sum = _mm512_add_pd(xx, yy);
-  v.N = _mm512_mask_add_epi64(v.N, active, v.N, k.One);
-  v.Active = _mm512_mask_cmp_pd_mask(active, sum, k.Four, _CMP_LE_OQ);
+  v.Active = _mm512_mask_cmp_pd_mask(active, _mm512_add_pd(xx, yy), k.Four, _CMP_LE_OQ);
   v.Flags = _mm512_mask_min_epu64(v.Flags, active, v.Flags, MidpointTest(ySum, k));
-  // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
-  v.Cycle |= _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, v.SavedX, _CMP_EQ_OQ), y, v.SavedY,
-                                     _CMP_EQ_OQ);
-  const __m512i smaller = _mm512_castpd_si512(_mm512_min_pd(xx, yy));
+  v.Flags = _mm512_mask_min_epu64(v.Flags, active, v.Flags, MidpointTest(xSquare, k));
+  v.Flags = _mm512_mask_min_epu64(v.Flags, active, v.Flags, MidpointTest(ySquare, k));
+  const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(xx), _mm512_castpd_si512(yy));
   v.Tiny = _mm512_mask_min_epu64(v.Tiny, active, v.Tiny, _mm512_sub_epi64(smaller, k.One));
+  // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
+  v.Cycle |= _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, c.SavedX, _CMP_EQ_OQ), y, c.SavedY,
+                                     _CMP_EQ_OQ);
   v.X = x;
   v.Y = y;
   v.XX = xx;
   v.YY = yy;
 }
 
+// The masks of the lanes active before each step of a block, one byte a step.
+struct History {
+  std::uint64_t Words[Block / 8];
+};
+static_assert(Block % 8 == 0);
+
 // Block steps of every vector, interleaved. The vectors are copied into locals
 // that are never addressed, so that they stay in registers.
 static_assert(Group == 3);
-inline void RunBlock(Vectors *vectors, const Constants &k) {
-  Vectors a = vectors[0], b = vectors[1], c = vectors[2];
-#pragma GCC unroll 16
+inline void RunBlock(Hot *hot, const Cold *cold, const Constants &k, History *history) {
+  Hot a = hot[0], b = hot[1], c = hot[2];
+  History ha{}, hb{}, hc{};
+#pragma GCC unroll 32
   for (int s = 0; s < Block; ++s) {
-    Step(a, k);
-    Step(b, k);
-    Step(c, k);
+    ha.Words[s / 8] |= static_cast<std::uint64_t>(a.Active) << (8 * (s % 8));
+    hb.Words[s / 8] |= static_cast<std::uint64_t>(b.Active) << (8 * (s % 8));
+    hc.Words[s / 8] |= static_cast<std::uint64_t>(c.Active) << (8 * (s % 8));
+    Step(a, cold[0], k);
+    Step(b, cold[1], k);
+    Step(c, cold[2], k);
   }
-  vectors[0] = a;
-  vectors[1] = b;
-  vectors[2] = c;
+  hot[0] = a;
+  hot[1] = b;
+  hot[2] = c;
+  history[0] = ha;
+  history[1] = hb;
+  history[2] = hc;
 }
 
+// The state at the start of a block, for redoing it.
 struct Snapshot {
   __m512d X, Y, XX, YY;
-  __m512i N;
 };
 
 class RowRun {
@@ -130,12 +160,14 @@ public:
   RowRun(const RowBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
     k_.Cap = _mm512_set1_epi64(batch.Cap);
     k_.Im = _mm512_set1_pd(static_cast<double>(batch.Im));
-    for (Vectors &v : v_) {
-      v.X = v.Y = v.XX = v.YY = v.Re = v.SavedX = v.SavedY = k_.Zero;
-      v.N = v.Column = _mm512_setzero_si512();
-      v.NextSave = k_.FirstSave;
-      v.Active = v.Live = v.Cycle = 0;
-      Refill(v, 0xFF);
+    for (int g = 0; g < Group; ++g) {
+      Hot &h = hot_[g];
+      Cold &c = cold_[g];
+      h.X = h.Y = h.XX = h.YY = c.Re = c.SavedX = c.SavedY = k_.Zero;
+      c.N = c.Column = _mm512_setzero_si512();
+      c.NextSave = k_.BlockSteps;
+      h.Active = h.Cycle = c.Live = 0;
+      Refill(h, c, 0xFF);
     }
   }
 
@@ -143,64 +175,72 @@ public:
     std::int32_t blocks = 0;
     for (;;) {
       bool live = false;
-      for (const Vectors &v : v_)
-        live = live || v.Live != 0;
+      for (const Cold &c : cold_)
+        live = live || c.Live != 0;
       if (!live) return true;
       if ((++blocks & 63) == 0 && stop.ShouldStop != nullptr && stop.ShouldStop(stop.Context)) return false;
 
       Snapshot start[Group];
       for (int g = 0; g < Group; ++g) {
-        Vectors &v = v_[g];
-        start[g] = {v.X, v.Y, v.XX, v.YY, v.N};
-        v.Flags = k_.AllOnes;
-        v.Tiny = k_.AllOnes;
-        v.Cycle = 0;
+        start[g] = {hot_[g].X, hot_[g].Y, hot_[g].XX, hot_[g].YY};
+        hot_[g].Flags = k_.AllOnes;
+        hot_[g].Tiny = k_.AllOnes;
+        hot_[g].Cycle = 0;
       }
-      RunBlock(v_, k_);
+      History history[Group];
+      RunBlock(hot_, cold_, k_, history);
       for (int g = 0; g < Group; ++g)
-        EndBlock(v_[g], start[g]);
+        EndBlock(hot_[g], cold_[g], start[g], history[g]);
     }
   }
 
 private:
-  void EndBlock(Vectors &v, const Snapshot &start) {
-    const __mmask8 flagged = static_cast<__mmask8>(_mm512_cmpeq_epi64_mask(v.Flags, _mm512_setzero_si512()) |
-                                                   _mm512_cmplt_epu64_mask(v.Tiny, k_.TinyBits));
+  void EndBlock(Hot &h, Cold &c, const Snapshot &start, const History &history) {
+    const __mmask8 flagged = static_cast<__mmask8>(_mm512_cmpeq_epi64_mask(h.Flags, _mm512_setzero_si512()) |
+                                                   _mm512_cmplt_epu64_mask(h.Tiny, k_.TinyBits));
+    __mmask8 counted = 0; // lanes whose N is already the count
     if (flagged != 0) [[unlikely]] {
-      Redo(v, start, flagged);
+      counted = Redo(h, c, start, flagged);
       if (batch_.Stats != nullptr)
         batch_.Stats->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
     }
     // A lane whose block went through unflagged and repeated a state: count M + 1.
-    const auto cycled = static_cast<__mmask8>(v.Cycle & ~flagged);
-    v.N = _mm512_mask_mov_epi64(v.N, cycled, k_.Cap);
-    v.Active = static_cast<__mmask8>(v.Active & ~cycled);
-    const __mmask8 done = v.Live & static_cast<__mmask8>(~v.Active | _mm512_cmpge_epi64_mask(v.N, k_.Cap));
+    const auto cycled = static_cast<__mmask8>(h.Cycle & ~flagged & c.Live);
+    c.N = _mm512_mask_mov_epi64(c.N, cycled, k_.Cap);
+    h.Active = static_cast<__mmask8>(h.Active & ~cycled);
+    counted = static_cast<__mmask8>(counted | cycled);
+    // Lanes active through the whole block did all its steps.
+    const auto through = static_cast<__mmask8>(h.Active & ~flagged);
+    c.N = _mm512_mask_add_epi64(c.N, through, c.N, k_.BlockSteps);
+    const auto done =
+        static_cast<__mmask8>(c.Live & (~h.Active | _mm512_mask_cmpge_epi64_mask(h.Active, c.N, k_.Cap)));
     if (done != 0) {
-      Retire(v, done);
-      Refill(v, done);
+      Retire(c, done, counted, history);
+      Refill(h, c, done);
     }
     // Cycle detection (Brent): save the state when N passes NextSave, then double it.
-    const __mmask8 save = v.Active & _mm512_cmpge_epi64_mask(v.N, v.NextSave);
-    v.SavedX = _mm512_mask_mov_pd(v.SavedX, save, v.X);
-    v.SavedY = _mm512_mask_mov_pd(v.SavedY, save, v.Y);
-    v.NextSave = _mm512_mask_slli_epi64(v.NextSave, save, v.N, 1);
+    const __mmask8 save = h.Active & _mm512_cmpge_epi64_mask(c.N, c.NextSave);
+    c.SavedX = _mm512_mask_mov_pd(c.SavedX, save, h.X);
+    c.SavedY = _mm512_mask_mov_pd(c.SavedY, save, h.Y);
+    c.NextSave = _mm512_mask_slli_epi64(c.NextSave, save, c.N, 1);
   }
 
   // The flagged lanes' block again, with the exact scalar steps from its start.
-  void Redo(Vectors &v, const Snapshot &start, __mmask8 flagged) {
+  // Returns the lanes that ended there, whose N is now their count.
+  __mmask8 Redo(Hot &h, Cold &c, const Snapshot &start, __mmask8 flagged) {
     alignas(64) double x[Lanes], y[Lanes], xx[Lanes], yy[Lanes], re[Lanes], savedX[Lanes], savedY[Lanes];
     alignas(64) std::int64_t n[Lanes], nextSave[Lanes];
     _mm512_store_pd(x, start.X);
     _mm512_store_pd(y, start.Y);
     _mm512_store_pd(xx, start.XX);
     _mm512_store_pd(yy, start.YY);
-    _mm512_store_si512(n, start.N);
-    _mm512_store_pd(re, v.Re);
-    _mm512_store_pd(savedX, v.SavedX);
-    _mm512_store_pd(savedY, v.SavedY);
-    _mm512_store_si512(nextSave, v.NextSave);
-    __mmask8 active = v.Active;
+    _mm512_store_si512(n, c.N);
+    _mm512_store_pd(re, c.Re);
+    _mm512_store_pd(savedX, c.SavedX);
+    _mm512_store_pd(savedY, c.SavedY);
+    _mm512_store_si512(nextSave, c.NextSave);
+    __mmask8 active = h.Active;
+    __mmask8 ended = 0;
     for (int lane = 0; lane < Lanes; ++lane) {
       if ((flagged >> lane & 1) == 0) continue;
       Orbit orbit;
@@ -218,6 +258,7 @@ private:
       if (count != 0) {
         n[lane] = count;
         active = static_cast<__mmask8>(active & ~bit);
+        ended = static_cast<__mmask8>(ended | bit);
         continue;
       }
       x[lane] = orbit.X;
@@ -230,31 +271,38 @@ private:
       nextSave[lane] = orbit.NextSave;
       active = static_cast<__mmask8>(active | bit);
     }
-    v.X = _mm512_mask_load_pd(v.X, flagged, x);
-    v.Y = _mm512_mask_load_pd(v.Y, flagged, y);
-    v.XX = _mm512_mask_load_pd(v.XX, flagged, xx);
-    v.YY = _mm512_mask_load_pd(v.YY, flagged, yy);
-    v.SavedX = _mm512_load_pd(savedX);
-    v.SavedY = _mm512_load_pd(savedY);
-    v.N = _mm512_mask_load_epi64(v.N, flagged, n);
-    v.NextSave = _mm512_load_si512(nextSave);
-    v.Active = active;
+    h.X = _mm512_mask_load_pd(h.X, flagged, x);
+    h.Y = _mm512_mask_load_pd(h.Y, flagged, y);
+    h.XX = _mm512_mask_load_pd(h.XX, flagged, xx);
+    h.YY = _mm512_mask_load_pd(h.YY, flagged, yy);
+    c.SavedX = _mm512_load_pd(savedX);
+    c.SavedY = _mm512_load_pd(savedY);
+    c.N = _mm512_load_si512(n);
+    c.NextSave = _mm512_load_si512(nextSave);
+    h.Active = active;
+    return ended;
   }
 
   // Writes the counts of the finished lanes: the escaping step, at most M + 1.
-  void Retire(Vectors &v, __mmask8 done) {
-    alignas(64) std::int64_t count[Lanes], column[Lanes];
-    _mm512_mask_compressstoreu_epi64(count, done, _mm512_min_epi64(v.N, k_.Cap));
-    _mm512_mask_compressstoreu_epi64(column, done, v.Column);
-    const int finished = __builtin_popcount(done);
-    for (int i = 0; i < finished; ++i)
-      counts_[column[i]] = static_cast<std::int32_t>(count[i]);
-    v.Live = static_cast<__mmask8>(v.Live & ~done);
-    v.Active = static_cast<__mmask8>(v.Active & ~done);
+  // A lane that escaped in the block did as many steps as its history has bits.
+  void Retire(Cold &c, __mmask8 done, __mmask8 counted, const History &history) {
+    alignas(64) std::int64_t n[Lanes], column[Lanes];
+    _mm512_store_si512(n, c.N);
+    _mm512_store_si512(column, c.Column);
+    for (unsigned rest = done; rest != 0; rest &= rest - 1) {
+      const int lane = __builtin_ctz(rest);
+      std::int64_t count = n[lane];
+      if ((counted >> lane & 1) == 0 && count < batch_.Cap)
+        for (std::uint64_t word : history.Words)
+          count += __builtin_popcountll(word & (0x0101010101010101ull << lane));
+      counts_[column[lane]] = static_cast<std::int32_t>(count < batch_.Cap ? count : batch_.Cap);
+    }
+    c.Live = static_cast<__mmask8>(c.Live & ~done);
   }
 
   // Gives the free lanes `free` the next pixels of the row, from the start state.
-  void Refill(Vectors &v, __mmask8 free) {
+  void Refill(Hot &h, Cold &c, __mmask8 free) {
+    h.Active = static_cast<__mmask8>(h.Active & ~free);
     const std::int32_t left = batch_.Count - next_;
     if (left <= 0) return;
     // The lowest `left` lanes of `free` when fewer pixels than lanes are left.
@@ -262,25 +310,26 @@ private:
     for (unsigned rest = free; rest != 0 && __builtin_popcount(lowest) < left; rest &= rest - 1)
       lowest |= rest & (0u - rest);
     const auto take = static_cast<__mmask8>(lowest);
-    v.Re = _mm512_mask_expandloadu_pd(v.Re, take, batch_.Re + next_);
-    v.Column = _mm512_mask_expandloadu_epi64(v.Column, take, batch_.Column + next_);
-    v.X = _mm512_mask_mov_pd(v.X, take, k_.Zero);
-    v.Y = _mm512_mask_mov_pd(v.Y, take, k_.Zero);
-    v.XX = _mm512_mask_mov_pd(v.XX, take, k_.Zero);
-    v.YY = _mm512_mask_mov_pd(v.YY, take, k_.Zero);
-    v.SavedX = _mm512_mask_mov_pd(v.SavedX, take, k_.Zero);
-    v.SavedY = _mm512_mask_mov_pd(v.SavedY, take, k_.Zero);
-    v.N = _mm512_mask_mov_epi64(v.N, take, _mm512_setzero_si512());
-    v.NextSave = _mm512_mask_mov_epi64(v.NextSave, take, k_.FirstSave);
-    v.Live = static_cast<__mmask8>(v.Live | take);
-    v.Active = static_cast<__mmask8>(v.Active | take);
+    c.Re = _mm512_mask_expandloadu_pd(c.Re, take, batch_.Re + next_);
+    c.Column = _mm512_mask_expandloadu_epi64(c.Column, take, batch_.Column + next_);
+    h.X = _mm512_mask_mov_pd(h.X, take, k_.Zero);
+    h.Y = _mm512_mask_mov_pd(h.Y, take, k_.Zero);
+    h.XX = _mm512_mask_mov_pd(h.XX, take, k_.Zero);
+    h.YY = _mm512_mask_mov_pd(h.YY, take, k_.Zero);
+    c.SavedX = _mm512_mask_mov_pd(c.SavedX, take, k_.Zero);
+    c.SavedY = _mm512_mask_mov_pd(c.SavedY, take, k_.Zero);
+    c.N = _mm512_mask_mov_epi64(c.N, take, _mm512_setzero_si512());
+    c.NextSave = _mm512_mask_mov_epi64(c.NextSave, take, k_.BlockSteps);
+    c.Live = static_cast<__mmask8>(c.Live | take);
+    h.Active = static_cast<__mmask8>(h.Active | take);
     next_ += __builtin_popcount(take);
   }
 
   const RowBatch &batch_;
   std::int32_t *counts_;
   Constants k_;
-  Vectors v_[Group];
+  Hot hot_[Group];
+  Cold cold_[Group];
   std::int32_t next_ = 0;
 };
 
