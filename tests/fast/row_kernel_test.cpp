@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/errors.h"
 #include "engine/escape_count.h"
+#include "engine/fast/kernel_parts.h"
 #include "engine/fast/row_kernel.h"
 #include "engine/pixel_mapping.h"
 
@@ -79,6 +81,9 @@ std::uint64_t ExpectRowsMatch(const std::vector<Row> &rows) {
   return redone;
 }
 
+// Returns the blocks redone exactly, over all vector kernels.
+std::uint64_t Check(const std::vector<Row> &rows) { return ExpectRowsMatch(rows); }
+
 TEST(RowKernel, DefaultViewRowsAtSeveralLimits) {
   std::vector<Row> rows;
   for (float limit : {1.0f, 2.0f, 3.0f, 17.0f, 512.0f, 2000.0f}) {
@@ -89,7 +94,201 @@ TEST(RowKernel, DefaultViewRowsAtSeveralLimits) {
       rows.push_back({steps.StepX, DefaultBounds.Xmin, first.Im, width, limit});
     }
   }
-  ExpectRowsMatch(rows);
+  Check(rows);
+}
+
+// Points with few significant bits keep the early sums exact, so that they land
+// on midpoints of single precision and the squares on ties; the lanes must
+// notice and redo those steps.
+TEST(RowKernel, DyadicPointsReachMidpointsAndTies) {
+  std::vector<Row> rows;
+  for (float start : {-2.0f, -1.5f, -0.875f, -0.25f, 0.25f})
+    for (float step : {0x1p-7f, 0x1p-10f, 0x1p-14f})
+      for (std::int32_t j = -48; j <= 48; j += 5)
+        rows.push_back({step, start, static_cast<float>(j) * 0x1p-6f, 64, 400.0f});
+  const std::uint64_t redone = Check(rows);
+  if (KernelAvailable(KernelIsa::Avx2) || KernelAvailable(KernelIsa::Avx512)) {
+    EXPECT_GT(redone, 0u);
+  }
+}
+
+// |z|^2 = 4 exactly goes on: c = -2 (z = 2 for ever), c = 2i (z = 2i, then escapes),
+// c = 1 (|z|^2 = 1, 4, 25); around them the sums come within rounding of 4.
+TEST(RowKernel, SquaresAddingUpToFour) {
+  std::vector<Row> rows;
+  for (float limit : {1.0f, 2.0f, 3.0f, 512.0f, 32767.0f}) {
+    rows.push_back({0.25f, -2.0f, 0.0f, 20, limit});
+    rows.push_back({0x1p-22f, -2.0f - 8 * 0x1p-22f, 0.0f, 16, limit});
+    rows.push_back({0x1p-20f, 1.0f - 4 * 0x1p-20f, 0.0f, 9, limit});
+    rows.push_back({0.5f, -2.0f, 2.0f, 9, limit});
+    rows.push_back({0.5f, -2.0f, -2.0f, 9, limit});
+    rows.push_back({0x1p-23f, -8 * 0x1p-23f, 2.0f, 16, limit});
+    rows.push_back({0.5f, -1.0f, 1.0f, 6, limit});
+  }
+  Check(rows);
+}
+
+// Rows just off the real axis: Im z stays tiny, so xx - yy loses yy in double
+// precision unless the lane notices; Im c down to subnormal and 2^-60.
+TEST(RowKernel, TinyImaginaryParts) {
+  std::vector<Row> rows;
+  for (float im :
+       {0.0f, -0.0f, 1e-45f, -1e-40f, 0x1p-60f, 0x1.fffffep-61f, -1e-20f, 1e-10f, -6e-8f, 1e-7f, 3e-5f})
+    for (float limit : {64.0f, 1500.0f})
+      rows.push_back({2.25f / 150.0f, -2.0f, im, 151, limit});
+  Check(rows);
+}
+
+// Re c near 0: below 2^-27 the portable kernel takes over; at 0 Re z sums stay exact.
+TEST(RowKernel, TinyRealParts) {
+  std::vector<Row> rows;
+  for (float im : {0.3f, -0.75f, 1.0f})
+    for (float step : {1e-11f, 3e-9f, 0.0f})
+      rows.push_back({step, -20 * step, im, 41, 700.0f});
+  rows.push_back({1e-10f, 0.0f, 0.5f, 10, 700.0f});
+  Check(rows);
+}
+
+// Small rows zoomed on points of the boundary, where orbits run long, cycle late
+// or never, up to the highest limit.
+TEST(RowKernel, NearTheBoundary) {
+  struct Spot {
+    float Re, Im, Width;
+  };
+  const Spot spots[] = {
+      {-0.7485f, 0.1f, 4e-3f},
+      {-0.75f, 0.0f, 1e-5f},
+      {-0.75f, 1e-4f, 1e-5f},
+      {0.25f, 0.0f, 1e-4f},
+      {0.2501f, 1e-6f, 1e-6f},
+      {-1.25f, 0.0f, 1e-5f},
+      {-0.1011f, 0.9563f, 1e-4f},
+      {-1.7687f, 0.0017f, 1e-5f},
+      {0.28f, 0.008f, 1e-4f},
+      {-1.401155f, 0.0f, 1e-6f},
+      {-0.16070135f, 1.0375665f, 1e-6f},
+      {-0.5251993f, 0.5251993f, 1e-6f},
+  };
+  std::vector<Row> rows;
+  for (const Spot &spot : spots)
+    for (float limit : {4096.0f, 32767.0f}) {
+      const std::int32_t width = limit > 5000 ? 24 : 40;
+      rows.push_back(
+          {spot.Width / static_cast<float>(width), spot.Re - spot.Width / 2, spot.Im, width, limit});
+    }
+  Check(rows);
+}
+
+// Parts of 2^64 and more raise the overflow in the reference, and so do points
+// whose real part overflows single precision: both get the count 0.
+TEST(RowKernel, HugeCoordinates) {
+  std::vector<Row> rows;
+  for (float limit : {1.0f, 512.0f}) {
+    rows.push_back({1e17f, -1.9e19f, 0.0f, 40, limit});  // crosses -2^64
+    rows.push_back({1e17f, 1.8e19f, 0.5f, 20, limit});   // crosses +2^64
+    rows.push_back({1e37f, 3.3e38f, 0.0f, 12, limit});   // overflows
+    rows.push_back({-1e37f, -3.3e38f, 0.0f, 12, limit}); // overflows below
+    rows.push_back({1.0f, -2.0f, 0x1p64f, 5, limit});
+    rows.push_back({1.0f, -2.0f, -0x1.fffffep63f, 5, limit});
+    rows.push_back({1.0f, 0x1.fffffep63f, 0.0f, 1, limit});
+    rows.push_back({3.0f, -6.0f, 1e30f, 5, limit});
+  }
+  Check(rows);
+}
+
+// Random rows over and around the set, with limits from 1 to 32767.
+TEST(RowKernel, RandomRowsAndLimits) {
+  std::mt19937 random(20260101);
+  std::uniform_real_distribution<float> re(-2.3f, 0.8f), im(-1.3f, 1.3f), zoom(-7.0f, -1.0f);
+  const float limits[] = {1, 2, 3, 4, 7, 10, 33, 100, 255, 256, 512, 1000, 4096, 10000, 32767};
+  std::vector<Row> rows;
+#ifdef NDEBUG
+  const int count = 400;
+#else
+  const int count = 60; // unoptimised builds (sanitizers) check fewer
+#endif
+  for (int i = 0; i < count; ++i) {
+    const float limit = limits[random() % std::size(limits)];
+    const std::int32_t width = limit > 5000 ? 16 : 48;
+    const float step = std::pow(10.0f, zoom(random)) / static_cast<float>(width);
+    rows.push_back({step, re(random), im(random), width, limit});
+  }
+  Check(rows);
+}
+
+TEST(RowKernel, PortableScalarCountMatchesTheReference) {
+  struct Case {
+    float Re, Im, Limit;
+    std::int32_t Count;
+  };
+  // From the reference's own table of edge cases; the overflow gives 0.
+  const Case cases[] = {{0.0f, 0.0f, 512, 513},
+                        {-2.0f, 0.0f, 512, 513},
+                        {1.0f, 0.0f, 512, 3},
+                        {1.0f, 1.0f, 512, 2},
+                        {3.0f, 0.0f, 512, 1},
+                        {0.25f, 0.0f, 512, 513},
+                        {1.0f, 1.0f, 1, 2},
+                        {0.180921003f, 0.580543935f, 512, 164},
+                        {-0.229605302f, -0.737447679f, 512, 47},
+                        {0x1p64f, 0.0f, 512, 0},
+                        {0x1.fffffep63f, 0.0f, 512, 1},
+                        {0.0f, -0x1p64f, 512, 0}};
+  for (const Case &c : cases)
+    EXPECT_EQ(ExactEscapeCount(c.Re, c.Im, c.Limit), c.Count) << c.Re << " " << c.Im;
+}
+
+// The building blocks of the vector kernels on their own: Veltkamp's split is
+// the single rounding, ties to even, on every tie of a binade (all binades
+// follow by scaling) and on random doubles; the midpoint test is exact.
+TEST(KernelRoundings, MatchSinglePrecisionRounding) {
+  using Hook = void (*)(const double *, std::int32_t, const detail::Roundings &);
+  const std::pair<KernelIsa, Hook> kernels[] = {{KernelIsa::Avx2, &detail::RoundingsAvx2},
+                                                {KernelIsa::Avx512, &detail::RoundingsAvx512}};
+  // Every tie of [1, 2): 25 significant bits, the last one set.
+  std::vector<double> ties;
+  for (std::uint32_t a = (1u << 24) + 1; a < (1u << 25); a += 2)
+    ties.push_back(std::ldexp(a, -24));
+  // Random doubles over the single range, and their neighbours towards 0.
+  std::vector<double> others;
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 100000; ++i) {
+    const double fraction = 1.0 + static_cast<double>(random() >> 12) * 0x1p-52;
+    const double value =
+        std::ldexp(random() % 2 ? fraction : -fraction, static_cast<int>(random() % 240) - 120);
+    others.push_back(value);
+    others.push_back(std::nextafter(value, 0.0));
+    others.push_back(static_cast<float>(value)); // a single itself
+  }
+  while (others.size() % 8 != 0)
+    others.push_back(1.0);
+  const auto isMidpoint = [](double a) {
+    int exponent = 0;
+    const double scaled = std::ldexp(std::fabs(std::frexp(a, &exponent)), 25); // 25 significant bits
+    return scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0;
+  };
+  for (const auto &[isa, hook] : kernels) {
+    if (!KernelAvailable(isa)) continue;
+    for (const std::vector<double> *in : {&ties, &others}) {
+      const std::size_t size = in->size();
+      std::vector<double> even(size), away(size);
+      std::unique_ptr<bool[]> midpoint(new bool[size]);
+      hook(in->data(), static_cast<std::int32_t>(size), {even.data(), away.data(), midpoint.get()});
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < size; ++i) {
+        const double a = (*in)[i];
+        const double single = static_cast<float>(a);
+        const bool tie = in == &ties || isMidpoint(a);
+        // The other neighbour of a tie is its mirror image across it.
+        const double fromZero = tie && std::fabs(single) < std::fabs(a) ? 2 * a - single : single;
+        if (even[i] != single || midpoint[i] != tie || (isa == KernelIsa::Avx512 && away[i] != fromZero))
+          if (++wrong <= 5)
+            ADD_FAILURE() << KernelName(isa) << std::hexfloat << " " << a << ": even " << even[i] << " away "
+                          << away[i] << " midpoint " << midpoint[i];
+      }
+      EXPECT_EQ(wrong, 0u) << KernelName(isa);
+    }
+  }
 }
 
 } // namespace

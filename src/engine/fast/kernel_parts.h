@@ -43,6 +43,18 @@ struct RowBatch {
   RowStats *Stats = nullptr;
 };
 
+// The roundings of a kernel applied to `count` doubles, so that tests can check
+// them on their own: to 24 bits with ties to even (Veltkamp's split), to 24 bits
+// with ties away from zero (where the kernel has it; else ties to even again),
+// and whether the double is a midpoint of single precision.
+struct Roundings {
+  double *TiesEven = nullptr;
+  double *TiesAway = nullptr;
+  bool *Midpoint = nullptr;
+};
+void RoundingsAvx2(const double *in, std::int32_t count, const Roundings &out);
+void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out);
+
 // Each writes counts[Column[i]] for every pixel of the batch; false when `stop` said so.
 bool RowCountsAvx2(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop);
 bool RowCountsAvx512(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop);

@@ -262,6 +262,18 @@ private:
 
 } // namespace
 
+void RoundingsAvx2(const double *in, std::int32_t count, const Roundings &out) {
+  Constants k;
+  for (std::int32_t i = 0; i + Lanes <= count; i += Lanes) {
+    const __m256d a = _mm256_loadu_pd(in + i);
+    _mm256_storeu_pd(out.TiesEven + i, Round24(a, k));
+    _mm256_storeu_pd(out.TiesAway + i, Round24(a, k));
+    const int midpoint = _mm256_movemask_pd(_mm256_castsi256_pd(Midpoint(a, k)));
+    for (int lane = 0; lane < Lanes; ++lane)
+      out.Midpoint[i + lane] = (midpoint >> lane & 1) != 0;
+  }
+}
+
 bool RowCountsAvx2(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop) {
   RowRun run(batch, counts);
   return run.Run(stop);

@@ -335,6 +335,20 @@ private:
 
 } // namespace
 
+void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out) {
+  Constants k;
+  k.Cap = _mm512_setzero_si512();
+  k.Im = k.Zero;
+  for (std::int32_t i = 0; i + Lanes <= count; i += Lanes) {
+    const __m512d a = _mm512_loadu_pd(in + i);
+    _mm512_storeu_pd(out.TiesEven + i, Round24(a, k));
+    _mm512_storeu_pd(out.TiesAway + i, Round24Away(a, k));
+    const __mmask8 midpoint = _mm512_cmpeq_epi64_mask(MidpointTest(a, k), _mm512_setzero_si512());
+    for (int lane = 0; lane < Lanes; ++lane)
+      out.Midpoint[i + lane] = (midpoint >> lane & 1) != 0;
+  }
+}
+
 bool RowCountsAvx512(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop) {
   RowRun run(batch, counts);
   return run.Run(stop);
