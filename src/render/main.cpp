@@ -1,13 +1,18 @@
 // vortelia-render: renders one view of the Mandelbrot set from the command
 // line, exactly as the Vortelia window draws it.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/fast/fast_render.h"
+#include "engine/fast/row_kernel.h"
 #include "engine/picture_render.h"
 #include "numbers/number_formats.h"
 #include "render/image_writer.h"
@@ -26,10 +31,15 @@ void PrintBounds(const ViewBounds &bounds) {
             << FormatBound(bounds.Ymin, point) << ' ' << FormatBound(bounds.Ymax, point) << '\n';
 }
 
-void PrintStats(double seconds, std::uint64_t steps, std::int32_t renders) {
+void PrintStats(double seconds, std::uint64_t steps, std::int32_t renders, const std::string &engine) {
   const double perSecond = seconds > 0 ? static_cast<double>(steps) / seconds : 0.0;
-  std::fprintf(stderr, "renders: %d\nseconds: %.3f\nsteps: %llu\nsteps per second: %.4g\n", renders, seconds,
-               static_cast<unsigned long long>(steps), perSecond);
+  std::fprintf(stderr, "renders: %d\nseconds: %.3f\nsteps: %llu\nsteps per second: %.4g\nengine: %s\n",
+               renders, seconds, static_cast<unsigned long long>(steps), perSecond, engine.c_str());
+}
+
+std::int32_t CountingThreads(const RenderOptions &options) {
+  if (options.Threads > 0) return options.Threads;
+  return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 int Run(const RenderOptions &options) {
@@ -50,17 +60,28 @@ int Run(const RenderOptions &options) {
   request.Limit = static_cast<float>(options.Limit);
   request.Scheme = options.Scheme;
 
+  // The fast engine's workers compute rows ahead; this thread computes the
+  // rows nobody has started and colours every row in order.
+  const bool useFast = options.Engine == RenderEngine::Fast;
+  const std::int32_t threads = useFast ? CountingThreads(options) : 1;
+  std::optional<fast::RowsAhead> rowsAhead;
+  if (useFast) rowsAhead.emplace(threads - 1);
+  const std::string engine = useFast ? std::string("fast (") + fast::KernelName(fast::BestKernel()) + ", " +
+                                           std::to_string(threads) + (threads == 1 ? " thread)" : " threads)")
+                                     : std::string("reference");
+
   std::uint64_t steps = 0;
   const auto start = std::chrono::steady_clock::now();
   for (std::int32_t k = 0; k < options.Repeat; ++k) {
     ProgressBar progress(options.Height);
-    const RenderTotals totals = RenderPicture(
-        request, [&](std::int32_t row) { return picture.Row(row); },
-        [&](std::int32_t rows) { progress.RowsDone(rows); });
+    const RowAccess rowAt = [&](std::int32_t row) { return picture.Row(row); };
+    const RowDone rowDone = [&](std::int32_t rows) { progress.RowsDone(rows); };
+    const RenderTotals totals = useFast ? fast::RenderPictureFast(request, *rowsAhead, rowAt, rowDone)
+                                        : RenderPicture(request, rowAt, rowDone);
     steps += totals.Steps;
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  if (options.Stats) PrintStats(elapsed.count(), steps, options.Repeat);
+  if (options.Stats) PrintStats(elapsed.count(), steps, options.Repeat, engine);
   if (options.Output) WritePicture(picture, *options.Output);
   return 0;
 }

@@ -90,6 +90,14 @@ RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
     else if (name == "--repeat") {
       options.Repeat = ParseWhole(value(), "--repeat");
       if (options.Repeat < 1) throw UsageError("--repeat: must be 1 or more");
+    } else if (name == "--engine") {
+      const std::string engine = value();
+      if (engine == "reference") options.Engine = RenderEngine::Reference;
+      else if (engine == "fast") options.Engine = RenderEngine::Fast;
+      else throw UsageError("--engine: expected reference or fast, got '" + engine + "'");
+    } else if (name == "--threads") {
+      options.Threads = ParseWhole(value(), "--threads");
+      if (options.Threads < 1 || options.Threads > 256) throw UsageError("--threads: must be from 1 to 256");
     } else if (name == "--print-bounds") options.PrintBounds = true;
     else if (name == "--stats") options.Stats = true;
     else if (name == "-o" || name == "--output") options.Output = value();
@@ -103,6 +111,7 @@ RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
 std::string UsageText() {
   return "Usage: vortelia-render [--xmin T] [--xmax T] [--ymin T] [--ymax T] [--size WxH] [--limit N]\n"
          "                       [--scheme 0..4|NAME] [--zoom X1,Y1,X2,Y2]... [--repeat K]\n"
+         "                       [--engine reference|fast] [--threads N]\n"
          "                       [--print-bounds] [--stats] [-o FILE.png|FILE.ppm|-]\n"
          "\n"
          "Renders one view of the Mandelbrot set exactly as the Vortelia window draws it.\n"
@@ -115,6 +124,10 @@ std::string UsageText() {
          "  --scheme S         colour scheme: 0 Pastell, 1 R\u00f6d-svart, 2 Bl\u00e5-gr\u00f6n, 3 Bl\u00e5-r\u00f6d, 4 Weirdo\n"
          "  --zoom X1,Y1,X2,Y2 zoom as a rubber band from (X1,Y1) to (X2,Y2) would; may be repeated\n"
          "  --repeat K         render K times in this process and keep the last picture\n"
+         "  --engine E         reference: the plain scalar loop; fast (default): vector kernels and\n"
+         "                     threads. Both give the same picture, byte for byte\n"
+         "  --threads N        threads computing counts with the fast engine (default: one per\n"
+         "                     hardware thread); colouring stays on one thread\n"
          "  --print-bounds     print the bounds Xmin Xmax Ymin Ymax after the zooms\n"
          "  --stats            print the time, the iteration steps and steps per second\n"
          "  -o FILE            write the picture: FILE.png, FILE.ppm, or - for PPM on standard output\n"

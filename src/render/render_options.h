@@ -15,6 +15,9 @@ struct ZoomBand {
   std::int32_t X1, Y1, X2, Y2;
 };
 
+// Which engine computes the escape counts; both draw the same picture.
+enum class RenderEngine { Reference, Fast };
+
 struct RenderOptions {
   std::optional<std::string> XminText, XmaxText, YminText, YmaxText;
   std::int32_t Width = 380;
@@ -23,6 +26,8 @@ struct RenderOptions {
   std::int32_t Scheme = 0;
   std::vector<ZoomBand> Zooms;
   std::int32_t Repeat = 1;
+  RenderEngine Engine = RenderEngine::Fast;
+  std::int32_t Threads = 0; // threads computing counts with the fast engine; 0: one per hardware thread
   bool PrintBounds = false;
   bool Stats = false;
   std::optional<std::string> Output;
