@@ -53,7 +53,8 @@ TEST(RowsAhead, KeyChangesMidwayGiveTheCountsOfTheNewKey) {
             << "workers " << workers << " depth " << depth << " row " << row;
       }
       // A second picture with the first key again, after a cancel mid-way.
-      for (std::int32_t row = 0; row < 7; ++row) rows.Row(first, row);
+      for (std::int32_t row = 0; row < 7; ++row)
+        rows.Row(first, row);
       rows.Cancel();
       for (std::int32_t row = 0; row < first.Height; row += 3)
         ASSERT_EQ(Copy(rows.Row(first, row), first), ReferenceRow(first, row)) << "after cancel, row " << row;
@@ -94,7 +95,8 @@ struct Picture {
 
 template <typename Render> Picture Draw(const RenderRequest &request, Render render) {
   Picture picture;
-  picture.Bytes.assign(static_cast<std::size_t>(request.Width) * static_cast<std::size_t>(request.Height) * 3, 0);
+  picture.Bytes.assign(static_cast<std::size_t>(request.Width) * static_cast<std::size_t>(request.Height) * 3,
+                       0);
   const RowAccess rowAt = [&](std::int32_t row) {
     return picture.Bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(request.Width) * 3;
   };
@@ -107,7 +109,8 @@ template <typename Render> Picture Draw(const RenderRequest &request, Render ren
 // the same noise state afterwards (the draws happened in the same order).
 TEST_P(FastRender, SamePictureAsTheReference) {
   const std::int32_t scheme = GetParam();
-  const ViewBounds views[] = {DefaultBounds, {-0.7445f, -0.7485f, 0.1040f, 0.1000f}, {-1.25f, -2.0f, 0.0f, 0.0f}};
+  const ViewBounds views[] = {
+      DefaultBounds, {-0.7445f, -0.7485f, 0.1040f, 0.1000f}, {-1.25f, -2.0f, 0.0f, 0.0f}};
   RowsAhead rows(2);
   for (const ViewBounds &bounds : views) {
     for (float limit : {1.0f, 40.0f, 700.0f}) {
@@ -118,9 +121,8 @@ TEST_P(FastRender, SamePictureAsTheReference) {
       request.Limit = limit;
       request.Scheme = scheme;
       const NoiseSource start = NoiseSource::Instance();
-      const Picture reference = Draw(request, [](const RenderRequest &r, const RowAccess &rowAt) {
-        return RenderPicture(r, rowAt);
-      });
+      const Picture reference = Draw(
+          request, [](const RenderRequest &r, const RowAccess &rowAt) { return RenderPicture(r, rowAt); });
       NoiseSource::Instance() = start;
       const Picture fast = Draw(request, [&](const RenderRequest &r, const RowAccess &rowAt) {
         return RenderPictureFast(r, rows, rowAt);
@@ -142,12 +144,12 @@ TEST(FastRenderFaults, SameErrorAtTheSamePixel) {
     std::int32_t Width, Height;
   };
   const Case cases[] = {
-      {{3.4e38f, -3.4e38f, 1.0f, -1.0f}, 8, 6},    // the step overflows
-      {{3.0e38f, 1.0e38f, 1.0f, -1.0f}, 4, 5},     // columns overflow single precision
-      {{1.0f, -1.0f, 3.0e38f, 1.0e38f}, 4, 5},     // rows overflow single precision
-      {{1.0f, -1.0f, 4e19f, 1.0e19f}, 5, 6},       // Im c reaches 2^64 in row 2
-      {{1.0f, -1.0f, 1.0f, -1.0f}, 0, 5},          // no width
-      {{1.0f, 1.0f, 1.0f, -1.0f}, 0, 5},           // 0 / 0
+      {{3.4e38f, -3.4e38f, 1.0f, -1.0f}, 8, 6}, // the step overflows
+      {{3.0e38f, 1.0e38f, 1.0f, -1.0f}, 4, 5},  // columns overflow single precision
+      {{1.0f, -1.0f, 3.0e38f, 1.0e38f}, 4, 5},  // rows overflow single precision
+      {{1.0f, -1.0f, 4e19f, 1.0e19f}, 5, 6},    // Im c reaches 2^64 in row 2
+      {{1.0f, -1.0f, 1.0f, -1.0f}, 0, 5},       // no width
+      {{1.0f, 1.0f, 1.0f, -1.0f}, 0, 5},        // 0 / 0
   };
   RowsAhead rows(1);
   for (const Case &c : cases) {
@@ -157,7 +159,8 @@ TEST(FastRenderFaults, SameErrorAtTheSamePixel) {
     request.Height = c.Height;
     request.Scheme = 3;
     auto run = [&](auto render) {
-      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(c.Width) * static_cast<std::size_t>(c.Height) * 3, 7);
+      std::vector<std::uint8_t> bytes(
+          static_cast<std::size_t>(c.Width) * static_cast<std::size_t>(c.Height) * 3, 7);
       std::string error = "none";
       try {
         render(request, [&](std::int32_t row) {
@@ -169,9 +172,11 @@ TEST(FastRenderFaults, SameErrorAtTheSamePixel) {
       return std::make_pair(bytes, error);
     };
     const NoiseSource start = NoiseSource::Instance();
-    const auto reference = run([](const RenderRequest &r, const RowAccess &at) { return RenderPicture(r, at); });
+    const auto reference =
+        run([](const RenderRequest &r, const RowAccess &at) { return RenderPicture(r, at); });
     NoiseSource::Instance() = start;
-    const auto fast = run([&](const RenderRequest &r, const RowAccess &at) { return RenderPictureFast(r, rows, at); });
+    const auto fast =
+        run([&](const RenderRequest &r, const RowAccess &at) { return RenderPictureFast(r, rows, at); });
     EXPECT_NE(reference.second, "none");
     EXPECT_EQ(fast.second, reference.second);
     EXPECT_EQ(fast.first, reference.first);

@@ -30,33 +30,35 @@ struct Orbit {
 // the state repeats an earlier one; otherwise 0 and `orbit` holds the new state.
 std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps);
 
-// The pixels of one row that a vector kernel computes: columns whose real part
-// is 0 or of magnitude 2^-27 .. 2^64 (so that Re z sums are exact), with an
-// imaginary part that is 0 or of magnitude 2^-60 .. 2^64 (so that Im z is
-// never subnormal); see the kernels.
-struct RowBatch {
-  const double *Re = nullptr;           // the real parts, single-precision values
-  const std::int64_t *Column = nullptr; // where each count goes
+// The pixels that a vector kernel computes, from one or more rows: real parts
+// 0 or of magnitude 2^-27 .. 2^64 (so that Re z sums are exact), imaginary
+// parts 0 or of magnitude 2^-60 .. 2^64 (so that Im z is never subnormal); see
+// the kernels.
+struct PixelBatch {
+  const double *Re = nullptr; // the points' parts, single-precision values
+  const double *Im = nullptr;
+  const std::int64_t *Index = nullptr; // where each count goes
   std::int32_t Count = 0;
-  float Im = 0.0f;
   std::int32_t Cap = 0; // M + 1
   RowStats *Stats = nullptr;
 };
 
 // The roundings of a kernel applied to `count` doubles, so that tests can check
-// them on their own: to 24 bits with ties to even (Veltkamp's split), to 24 bits
-// with ties away from zero (where the kernel has it; else ties to even again),
-// and whether the double is a midpoint of single precision.
+// them on their own: to 24 bits with ties to even by Veltkamp's split and by
+// integer arithmetic on the bits, to 24 bits with ties away from zero (each where
+// the kernel has it, else Veltkamp's again), and whether the double is a
+// midpoint of single precision.
 struct Roundings {
   double *TiesEven = nullptr;
+  double *TiesEvenInteger = nullptr;
   double *TiesAway = nullptr;
   bool *Midpoint = nullptr;
 };
 void RoundingsAvx2(const double *in, std::int32_t count, const Roundings &out);
 void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out);
 
-// Each writes counts[Column[i]] for every pixel of the batch; false when `stop` said so.
-bool RowCountsAvx2(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop);
-bool RowCountsAvx512(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop);
+// Each writes counts[Index[i]] for every pixel of the batch; false when `stop` said so.
+bool CountsAvx2(const PixelBatch &batch, std::int32_t *counts, const StopCheck &stop);
+bool CountsAvx512(const PixelBatch &batch, std::int32_t *counts, const StopCheck &stop);
 
 } // namespace vortelia::fast::detail

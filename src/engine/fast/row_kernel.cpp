@@ -120,49 +120,71 @@ std::int32_t ExactEscapeCount(float re, float im, float limit) {
 
 bool EscapeCountsRow(float stepX, float xmin, float im, std::int32_t width, float limit, std::int32_t *counts,
                      const StopCheck &stop) {
-  return EscapeCountsRow(BestKernel(), stepX, xmin, im, width, limit, counts, stop);
+  return EscapeCountsRows(BestKernel(), stepX, xmin, &im, 1, width, limit, counts, stop);
 }
 
 bool EscapeCountsRow(KernelIsa isa, float stepX, float xmin, float im, std::int32_t width, float limit,
                      std::int32_t *counts, const StopCheck &stop, RowStats *stats) {
-  if (width <= 0) return true;
-  const std::int32_t cap = CountCap(limit);
-  if (!PartFits(im)) {
-    for (std::int32_t column = 0; column < width; ++column)
-      counts[column] = 0;
-    return true;
-  }
-  const bool vector = isa != KernelIsa::Portable && (im == 0.0f || std::fabs(im) >= TinyImaginary);
+  return EscapeCountsRows(isa, stepX, xmin, &im, 1, width, limit, counts, stop, stats);
+}
 
-  thread_local std::vector<double> re;
-  thread_local std::vector<std::int64_t> columns;
-  re.clear();
-  columns.clear();
+bool EscapeCountsRows(float stepX, float xmin, const float *ims, std::int32_t rows, std::int32_t width,
+                      float limit, std::int32_t *counts, const StopCheck &stop) {
+  return EscapeCountsRows(BestKernel(), stepX, xmin, ims, rows, width, limit, counts, stop);
+}
+
+bool EscapeCountsRows(KernelIsa isa, float stepX, float xmin, const float *ims, std::int32_t rows,
+                      std::int32_t width, float limit, std::int32_t *counts, const StopCheck &stop,
+                      RowStats *stats) {
+  if (width <= 0 || rows <= 0) return true;
+  const std::int32_t cap = CountCap(limit);
+
+  // Re c of every column exactly as PixelPoint computes it, without its overflow
+  // trap; NaN marks a point that overflowed or reaches 2^64.
+  thread_local std::vector<float> points;
+  points.resize(static_cast<std::size_t>(width));
   for (std::int32_t column = 0; column < width; ++column) {
-    // Re c exactly as PixelPoint computes it, without its overflow trap.
     const float point = static_cast<float>(static_cast<Extended>(column) * stepX + xmin);
-    if (!PartFits(point)) { // also infinite: the point overflowed
-      counts[column] = 0;
-    } else if (vector && (point == 0.0f || std::fabs(point) >= TinyReal)) {
-      re.push_back(point);
-      columns.push_back(column);
-    } else {
-      if ((column & 15) == 0 && stop()) return false;
-      counts[column] = PortableCount(point, im, cap);
-      if (stats != nullptr) ++stats->PortablePixels;
+    points[static_cast<std::size_t>(column)] =
+        PartFits(point) ? point : std::numeric_limits<float>::quiet_NaN();
+  }
+
+  thread_local std::vector<double> re, im;
+  thread_local std::vector<std::int64_t> index;
+  re.clear();
+  im.clear();
+  index.clear();
+  for (std::int32_t row = 0; row < rows; ++row) {
+    const float rowIm = ims[row];
+    std::int32_t *rowCounts = counts + static_cast<std::ptrdiff_t>(row) * width;
+    const bool fits = PartFits(rowIm);
+    const bool vector = isa != KernelIsa::Portable && (rowIm == 0.0f || std::fabs(rowIm) >= TinyImaginary);
+    for (std::int32_t column = 0; column < width; ++column) {
+      const float point = points[static_cast<std::size_t>(column)];
+      if (!fits || std::isnan(point)) {
+        rowCounts[column] = 0;
+      } else if (vector && (point == 0.0f || std::fabs(point) >= TinyReal)) {
+        re.push_back(point);
+        im.push_back(rowIm);
+        index.push_back(static_cast<std::int64_t>(row) * width + column);
+      } else {
+        if ((column & 15) == 0 && stop()) return false;
+        rowCounts[column] = PortableCount(point, rowIm, cap);
+        if (stats != nullptr) ++stats->PortablePixels;
+      }
     }
   }
   if (re.empty()) return true;
 
-  detail::RowBatch batch;
+  detail::PixelBatch batch;
   batch.Re = re.data();
-  batch.Column = columns.data();
+  batch.Im = im.data();
+  batch.Index = index.data();
   batch.Count = static_cast<std::int32_t>(re.size());
-  batch.Im = im;
   batch.Cap = cap;
   batch.Stats = stats;
-  if (isa == KernelIsa::Avx512) return detail::RowCountsAvx512(batch, counts, stop);
-  return detail::RowCountsAvx2(batch, counts, stop);
+  if (isa == KernelIsa::Avx512) return detail::CountsAvx512(batch, counts, stop);
+  return detail::CountsAvx2(batch, counts, stop);
 }
 
 } // namespace vortelia::fast

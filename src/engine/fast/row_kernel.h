@@ -57,6 +57,16 @@ struct RowStats {
 bool EscapeCountsRow(KernelIsa isa, float stepX, float xmin, float im, std::int32_t width, float limit,
                      std::int32_t *counts, const StopCheck &stop = {}, RowStats *stats = nullptr);
 
+// Several rows at once, sharing stepX and xmin: row r has the imaginary part
+// ims[r] and its counts at counts[r * width .. r * width + width - 1], each row
+// with the contract above. Long rows' last pixels then overlap the next rows'
+// first ones, which keeps the vector lanes busy.
+bool EscapeCountsRows(float stepX, float xmin, const float *ims, std::int32_t rows, std::int32_t width,
+                      float limit, std::int32_t *counts, const StopCheck &stop = {});
+bool EscapeCountsRows(KernelIsa isa, float stepX, float xmin, const float *ims, std::int32_t rows,
+                      std::int32_t width, float limit, std::int32_t *counts, const StopCheck &stop = {},
+                      RowStats *stats = nullptr);
+
 // Im c of a row, single(row * stepY + ymin) as PixelPoint gives it; false when
 // it overflows single precision (the reference then raises at the row's first pixel).
 bool RowImaginary(std::int32_t row, float stepY, float ymin, float &im);

@@ -20,7 +20,7 @@ constexpr int Group = 3;
 constexpr int Block = 8;
 
 struct Vectors {
-  __m256d X, Y, XX, YY, Re, SavedX, SavedY;
+  __m256d X, Y, XX, YY, Re, Im, SavedX, SavedY;
   __m256i N, NextSave;
   __m256i Active; // all ones in a lane whose pixel is still iterating
   __m256i Flags;  // nonzero in a lane that could not prove a step
@@ -36,7 +36,6 @@ struct Constants {
   __m256i Half29 = _mm256_set1_epi64x(0x10000000);
   __m256i CapLess1;
   __m256i Cap;
-  __m256d Im;
 };
 
 // Veltkamp's split: a rounding of the double a to 24 bits, to nearest, ties to even.
@@ -53,7 +52,7 @@ inline __m256i Midpoint(__m256d a, const Constants &k) {
 
 inline void Step(Vectors &v, const Constants &k) {
   const __m256i active = v.Active;
-  const __m256d ySum = _mm256_fmadd_pd(_mm256_add_pd(v.X, v.X), v.Y, k.Im);
+  const __m256d ySum = _mm256_fmadd_pd(_mm256_add_pd(v.X, v.X), v.Y, v.Im);
   const __m256d xSum = _mm256_add_pd(_mm256_sub_pd(v.XX, v.YY), v.Re);
   const __m256d y = Round24(ySum, k);
   const __m256d x = Round24(xSum, k);
@@ -79,7 +78,8 @@ inline void Step(Vectors &v, const Constants &k) {
 
 // One vector's lanes in memory, for the rare work done lane by lane.
 struct LaneArrays {
-  alignas(32) double X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes], Re[Lanes], SavedX[Lanes], SavedY[Lanes];
+  alignas(32) double X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes], Re[Lanes], Im[Lanes], SavedX[Lanes],
+      SavedY[Lanes];
   alignas(32) std::int64_t N[Lanes], NextSave[Lanes], Active[Lanes];
 
   void Store(const Vectors &v) {
@@ -88,6 +88,7 @@ struct LaneArrays {
     _mm256_store_pd(XX, v.XX);
     _mm256_store_pd(YY, v.YY);
     _mm256_store_pd(Re, v.Re);
+    _mm256_store_pd(Im, v.Im);
     _mm256_store_pd(SavedX, v.SavedX);
     _mm256_store_pd(SavedY, v.SavedY);
     _mm256_store_si256(reinterpret_cast<__m256i *>(N), v.N);
@@ -101,6 +102,7 @@ struct LaneArrays {
     v.XX = _mm256_load_pd(XX);
     v.YY = _mm256_load_pd(YY);
     v.Re = _mm256_load_pd(Re);
+    v.Im = _mm256_load_pd(Im);
     v.SavedX = _mm256_load_pd(SavedX);
     v.SavedY = _mm256_load_pd(SavedY);
     v.N = _mm256_load_si256(reinterpret_cast<const __m256i *>(N));
@@ -116,10 +118,9 @@ struct Snapshot {
 
 class RowRun {
 public:
-  RowRun(const RowBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
+  RowRun(const PixelBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
     k_.CapLess1 = _mm256_set1_epi64x(batch.Cap - 1);
     k_.Cap = _mm256_set1_epi64x(batch.Cap);
-    k_.Im = _mm256_set1_pd(static_cast<double>(batch.Im));
     for (int g = 0; g < Group; ++g) {
       LaneArrays lanes{};
       for (int lane = 0; lane < Lanes; ++lane) {
@@ -218,8 +219,8 @@ private:
       orbit.SavedY = static_cast<float>(lanes.SavedY[lane]);
       orbit.N = static_cast<std::int32_t>(n[lane]);
       orbit.NextSave = static_cast<std::int32_t>(lanes.NextSave[lane]);
-      const std::int32_t count =
-          ExactSteps(orbit, static_cast<float>(lanes.Re[lane]), batch_.Im, batch_.Cap, Block);
+      const std::int32_t count = ExactSteps(orbit, static_cast<float>(lanes.Re[lane]),
+                                            static_cast<float>(lanes.Im[lane]), batch_.Cap, Block);
       if (count != 0) {
         lanes.N[lane] = count;
         lanes.Active[lane] = 0;
@@ -244,15 +245,16 @@ private:
     lanes.N[lane] = 0;
     lanes.NextSave[lane] = Block;
     lanes.Active[lane] = 0;
-    lanes.Re[lane] = 0.0;
+    lanes.Re[lane] = lanes.Im[lane] = 0.0;
     if (next_ >= batch_.Count) return;
     lanes.Re[lane] = batch_.Re[next_];
+    lanes.Im[lane] = batch_.Im[next_];
     lanes.Active[lane] = -1;
-    column_[g][lane] = batch_.Column[next_];
+    column_[g][lane] = batch_.Index[next_];
     ++next_;
   }
 
-  const RowBatch &batch_;
+  const PixelBatch &batch_;
   std::int32_t *counts_;
   Constants k_;
   Vectors v_[Group];
@@ -268,13 +270,14 @@ void RoundingsAvx2(const double *in, std::int32_t count, const Roundings &out) {
     const __m256d a = _mm256_loadu_pd(in + i);
     _mm256_storeu_pd(out.TiesEven + i, Round24(a, k));
     _mm256_storeu_pd(out.TiesAway + i, Round24(a, k));
+    _mm256_storeu_pd(out.TiesEvenInteger + i, Round24(a, k));
     const int midpoint = _mm256_movemask_pd(_mm256_castsi256_pd(Midpoint(a, k)));
     for (int lane = 0; lane < Lanes; ++lane)
       out.Midpoint[i + lane] = (midpoint >> lane & 1) != 0;
   }
 }
 
-bool RowCountsAvx2(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop) {
+bool CountsAvx2(const PixelBatch &batch, std::int32_t *counts, const StopCheck &stop) {
   RowRun run(batch, counts);
   return run.Run(stop);
 }

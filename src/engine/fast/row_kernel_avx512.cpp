@@ -34,7 +34,7 @@ struct Hot {
 
 // What a block only reads, or what changes between blocks.
 struct Cold {
-  __m512d Re;
+  __m512d Re, Im;
   __m512d SavedX, SavedY; // state (x, y) saved for cycle detection
   __m512i N;              // steps done by the lane's pixel before this block
   __m512i NextSave;       // N from which the state is saved again
@@ -49,11 +49,12 @@ struct Constants {
   __m512i One = _mm512_set1_epi64(1);
   __m512i Low29 = _mm512_set1_epi64(0x1FFFFFFF);
   __m512i Half29 = _mm512_set1_epi64(0x10000000);
+  __m512i HalfLess1 = _mm512_set1_epi64(0x0FFFFFFF);
+  __m512i EarlySaves = _mm512_set1_epi64(512); // below this N the state is saved after every block
   __m512i AllOnes = _mm512_set1_epi64(-1);
   __m512i TinyBits = _mm512_set1_epi64(0x3E40000000000000 - 1); // bits(2^-27) - 1
   __m512i BlockSteps = _mm512_set1_epi64(Block);
   __m512i Cap;
-  __m512d Im;
 };
 
 // Veltkamp's split with C = 2^29 + 1: g + (a - g), g = C a, is a rounding of the
@@ -73,6 +74,15 @@ inline __m512d Round24Away(__m512d a, const Constants &k) {
   return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
 }
 
+// Adding 2^28 - 1 plus the lowest kept bit to the magnitude bits and cutting the
+// 29 low bits rounds to 24 bits, to nearest with ties to even (the carry too).
+inline __m512d Round24Even(__m512d a, const Constants &k) {
+  const __m512i bits = _mm512_castpd_si512(a);
+  const __m512i lowestKept = _mm512_and_si512(_mm512_srli_epi64(bits, 29), k.One);
+  const __m512i sum = _mm512_add_epi64(_mm512_add_epi64(bits, k.HalfLess1), lowestKept);
+  return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
+}
+
 // 0 exactly when the double is a midpoint of single precision: its significand
 // bit for half a single ulp is set and every bit below it is clear ((a & 2^29-1) ^ 2^28).
 inline __m512i MidpointTest(__m512d a, const Constants &k) {
@@ -83,7 +93,7 @@ inline void Step(Hot &v, const Cold &c, const Constants &k) {
   const __mmask8 active = v.Active;
   // 2x y has at most 48 significant bits and is exact in double, as in extended:
   // the fma is RN53(2xy + Im c), one rounding of the exact sum, as RN64 is in extended.
-  const __m512d ySum = _mm512_fmadd_pd(_mm512_add_pd(v.X, v.X), v.Y, k.Im);
+  const __m512d ySum = _mm512_fmadd_pd(_mm512_add_pd(v.X, v.X), v.Y, c.Im);
   // xx, yy, Re c are 0 or of magnitude >= 2^-27 (else flagged or not in a batch), so
   // multiples of 2^-50, and |xx - yy + Re c| <= 4 + 2 after a step without escape:
   // fewer than 53 bits, so both sums are exact, in double as in extended.
@@ -98,18 +108,13 @@ inline void Step(Hot &v, const Cold &c, const Constants &k) {
   const __m512d y = Round24Away(ySum, k);
   const __m512d x = Round24(xSum, k);
   // The squares are exact in double (at most 48 bits, at least 2^-298); a square
-  // below 2^-126 would round differently, but every 0 < square < 2^-27 is flagged,
-  // and so is a square on a midpoint (x with at most 13 significant bits).
-  const __m512d xSquare = _mm512_mul_pd(x, x);
-  const __m512d ySquare = _mm512_mul_pd(y, y);
-  const __m512d xx = Round24Away(xSquare, k);
-  const __m512d yy = Round24Away(ySquare, k);
+  // below 2^-126 would round differently, but every 0 < square < 2^-27 is flagged.
+  const __m512d xx = Round24Even(_mm512_mul_pd(x, x), k);
+  const __m512d yy = Round24Even(_mm512_mul_pd(y, y), k);
   // Unflagged squares are 0 or multiples of 2^-50 below 2^3 when both are at most 4,
   // so xx + yy is exact; a square above 4 makes both sums exceed 4. Same test.
   v.Active = _mm512_mask_cmp_pd_mask(active, _mm512_add_pd(xx, yy), k.Four, _CMP_LE_OQ);
   v.Flags = _mm512_mask_min_epu64(v.Flags, active, v.Flags, MidpointTest(ySum, k));
-  v.Flags = _mm512_mask_min_epu64(v.Flags, active, v.Flags, MidpointTest(xSquare, k));
-  v.Flags = _mm512_mask_min_epu64(v.Flags, active, v.Flags, MidpointTest(ySquare, k));
   const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(xx), _mm512_castpd_si512(yy));
   v.Tiny = _mm512_mask_min_epu64(v.Tiny, active, v.Tiny, _mm512_sub_epi64(smaller, k.One));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
@@ -129,25 +134,27 @@ static_assert(Block % 8 == 0);
 
 // Block steps of every vector, interleaved. The vectors are copied into locals
 // that are never addressed, so that they stay in registers.
-static_assert(Group == 3);
 inline void RunBlock(Hot *hot, const Cold *cold, const Constants &k, History *history) {
-  Hot a = hot[0], b = hot[1], c = hot[2];
+  static_assert(Group == 2 || Group == 3);
+  Hot a = hot[0], b = hot[1], c = Group == 3 ? hot[Group - 1] : hot[0];
   History ha{}, hb{}, hc{};
 #pragma GCC unroll 32
   for (int s = 0; s < Block; ++s) {
     ha.Words[s / 8] |= static_cast<std::uint64_t>(a.Active) << (8 * (s % 8));
     hb.Words[s / 8] |= static_cast<std::uint64_t>(b.Active) << (8 * (s % 8));
-    hc.Words[s / 8] |= static_cast<std::uint64_t>(c.Active) << (8 * (s % 8));
+    if constexpr (Group == 3) hc.Words[s / 8] |= static_cast<std::uint64_t>(c.Active) << (8 * (s % 8));
     Step(a, cold[0], k);
     Step(b, cold[1], k);
-    Step(c, cold[2], k);
+    if constexpr (Group == 3) Step(c, cold[Group - 1], k);
   }
   hot[0] = a;
   hot[1] = b;
-  hot[2] = c;
   history[0] = ha;
   history[1] = hb;
-  history[2] = hc;
+  if constexpr (Group == 3) {
+    hot[Group - 1] = c;
+    history[Group - 1] = hc;
+  }
 }
 
 // The state at the start of a block, for redoing it.
@@ -157,13 +164,12 @@ struct Snapshot {
 
 class RowRun {
 public:
-  RowRun(const RowBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
+  RowRun(const PixelBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
     k_.Cap = _mm512_set1_epi64(batch.Cap);
-    k_.Im = _mm512_set1_pd(static_cast<double>(batch.Im));
     for (int g = 0; g < Group; ++g) {
       Hot &h = hot_[g];
       Cold &c = cold_[g];
-      h.X = h.Y = h.XX = h.YY = c.Re = c.SavedX = c.SavedY = k_.Zero;
+      h.X = h.Y = h.XX = h.YY = c.Re = c.Im = c.SavedX = c.SavedY = k_.Zero;
       c.N = c.Column = _mm512_setzero_si512();
       c.NextSave = k_.BlockSteps;
       h.Active = h.Cycle = c.Live = 0;
@@ -218,17 +224,21 @@ private:
       Retire(c, done, counted, history);
       Refill(h, c, done);
     }
-    // Cycle detection (Brent): save the state when N passes NextSave, then double it.
+    // Cycle detection (Brent): save the state when N passes NextSave, then double
+    // it; early on after every block, which finds short cycles sooner.
     const __mmask8 save = h.Active & _mm512_cmpge_epi64_mask(c.N, c.NextSave);
+    const __m512i next = _mm512_mask_add_epi64(_mm512_slli_epi64(c.N, 1),
+                                               _mm512_cmplt_epi64_mask(c.N, k_.EarlySaves), c.N, k_.One);
     c.SavedX = _mm512_mask_mov_pd(c.SavedX, save, h.X);
     c.SavedY = _mm512_mask_mov_pd(c.SavedY, save, h.Y);
-    c.NextSave = _mm512_mask_slli_epi64(c.NextSave, save, c.N, 1);
+    c.NextSave = _mm512_mask_mov_epi64(c.NextSave, save, next);
   }
 
   // The flagged lanes' block again, with the exact scalar steps from its start.
   // Returns the lanes that ended there, whose N is now their count.
   __mmask8 Redo(Hot &h, Cold &c, const Snapshot &start, __mmask8 flagged) {
-    alignas(64) double x[Lanes], y[Lanes], xx[Lanes], yy[Lanes], re[Lanes], savedX[Lanes], savedY[Lanes];
+    alignas(64) double x[Lanes], y[Lanes], xx[Lanes], yy[Lanes], re[Lanes], im[Lanes], savedX[Lanes],
+        savedY[Lanes];
     alignas(64) std::int64_t n[Lanes], nextSave[Lanes];
     _mm512_store_pd(x, start.X);
     _mm512_store_pd(y, start.Y);
@@ -236,6 +246,7 @@ private:
     _mm512_store_pd(yy, start.YY);
     _mm512_store_si512(n, c.N);
     _mm512_store_pd(re, c.Re);
+    _mm512_store_pd(im, c.Im);
     _mm512_store_pd(savedX, c.SavedX);
     _mm512_store_pd(savedY, c.SavedY);
     _mm512_store_si512(nextSave, c.NextSave);
@@ -253,7 +264,7 @@ private:
       orbit.N = static_cast<std::int32_t>(n[lane]);
       orbit.NextSave = static_cast<std::int32_t>(nextSave[lane]);
       const std::int32_t count =
-          ExactSteps(orbit, static_cast<float>(re[lane]), batch_.Im, batch_.Cap, Block);
+          ExactSteps(orbit, static_cast<float>(re[lane]), static_cast<float>(im[lane]), batch_.Cap, Block);
       const auto bit = static_cast<__mmask8>(1u << lane);
       if (count != 0) {
         n[lane] = count;
@@ -311,7 +322,8 @@ private:
       lowest |= rest & (0u - rest);
     const auto take = static_cast<__mmask8>(lowest);
     c.Re = _mm512_mask_expandloadu_pd(c.Re, take, batch_.Re + next_);
-    c.Column = _mm512_mask_expandloadu_epi64(c.Column, take, batch_.Column + next_);
+    c.Im = _mm512_mask_expandloadu_pd(c.Im, take, batch_.Im + next_);
+    c.Column = _mm512_mask_expandloadu_epi64(c.Column, take, batch_.Index + next_);
     h.X = _mm512_mask_mov_pd(h.X, take, k_.Zero);
     h.Y = _mm512_mask_mov_pd(h.Y, take, k_.Zero);
     h.XX = _mm512_mask_mov_pd(h.XX, take, k_.Zero);
@@ -325,7 +337,7 @@ private:
     next_ += __builtin_popcount(take);
   }
 
-  const RowBatch &batch_;
+  const PixelBatch &batch_;
   std::int32_t *counts_;
   Constants k_;
   Hot hot_[Group];
@@ -338,18 +350,18 @@ private:
 void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out) {
   Constants k;
   k.Cap = _mm512_setzero_si512();
-  k.Im = k.Zero;
   for (std::int32_t i = 0; i + Lanes <= count; i += Lanes) {
     const __m512d a = _mm512_loadu_pd(in + i);
     _mm512_storeu_pd(out.TiesEven + i, Round24(a, k));
     _mm512_storeu_pd(out.TiesAway + i, Round24Away(a, k));
+    _mm512_storeu_pd(out.TiesEvenInteger + i, Round24Even(a, k));
     const __mmask8 midpoint = _mm512_cmpeq_epi64_mask(MidpointTest(a, k), _mm512_setzero_si512());
     for (int lane = 0; lane < Lanes; ++lane)
       out.Midpoint[i + lane] = (midpoint >> lane & 1) != 0;
   }
 }
 
-bool RowCountsAvx512(const RowBatch &batch, std::int32_t *counts, const StopCheck &stop) {
+bool CountsAvx512(const PixelBatch &batch, std::int32_t *counts, const StopCheck &stop) {
   RowRun run(batch, counts);
   return run.Run(stop);
 }
