@@ -60,12 +60,12 @@ int Run(const RenderOptions &options) {
   request.Limit = static_cast<float>(options.Limit);
   request.Scheme = options.Scheme;
 
-  // The fast engine's workers compute rows ahead; this thread computes the
-  // rows nobody has started and colours every row in order.
+  // The fast engine's workers compute rows ahead while this thread colours the
+  // rows in order; with one thread it computes the rows itself.
   const bool useFast = options.Engine == RenderEngine::Fast;
   const std::int32_t threads = useFast ? CountingThreads(options) : 1;
   std::optional<fast::RowsAhead> rowsAhead;
-  if (useFast) rowsAhead.emplace(threads - 1);
+  if (useFast) rowsAhead.emplace(threads == 1 ? 0 : threads);
   const std::string engine = useFast ? std::string("fast (") + fast::KernelName(fast::BestKernel()) + ", " +
                                            std::to_string(threads) + (threads == 1 ? " thread)" : " threads)")
                                      : std::string("reference");

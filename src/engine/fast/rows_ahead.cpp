@@ -28,8 +28,9 @@ bool ComputeRowCounts(const RowKey &key, std::int32_t row, std::int32_t *counts,
   return EscapeCountsRow(key.StepX, key.Xmin, im, key.Width, key.Limit, counts, stop);
 }
 
-RowsAhead::RowsAhead(std::int32_t workers, std::int32_t depth)
-    : depth_(depth > 0 ? depth : 2 * std::max(workers, 1) + 2) {
+RowsAhead::RowsAhead(std::int32_t workers, std::int32_t depth, std::int32_t chunk)
+    : depth_(depth > 0 ? depth : std::max(chunk, 1) * (std::max(workers, 1) + 1)),
+      chunk_(std::max(chunk, 1)) {
   // One slot more than the depth: the consumer's row stays put while workers fill the others.
   slots_.resize(static_cast<std::size_t>(depth_) + 1);
   for (std::int32_t i = 0; i < workers; ++i)
@@ -84,22 +85,80 @@ const std::int32_t *RowsAhead::Row(const RowKey &key, std::int32_t row) {
   // Another key, or a row before the last one: everything in flight is void.
   if (!hasKey_ || !key_.SameAs(key) || row <= cursor_) Restart(key, row);
   cursor_ = row;
-  if (nextClaim_ <= row) nextClaim_ = row + 1; // nobody else computes this row now
-  workReady_.notify_all();                     // room for one more row ahead
+  if (nextClaim_ < row) nextClaim_ = row; // rows skipped over are nobody's business
+  workReady_.notify_all();                // room for more rows ahead
 
   const std::uint64_t generation = generation_.load();
   Slot &slot = SlotOf(row);
-  if (slot.Row == row && slot.Generation == generation && slot.State != SlotState::Empty) {
-    rowReady_.wait(lock, [&] { return slot.State == SlotState::Ready; });
+  if (!threads_.empty()) {
+    // A worker has the row or takes it next (nextClaim_ <= row): wait for it.
+    rowReady_.wait(lock, [&] {
+      return slot.Row == row && slot.Generation == generation && slot.State == SlotState::Ready;
+    });
     return slot.Counts.data();
   }
-  // Not started by any worker: compute it here, for the key asked for.
+  if (slot.Row == row && slot.Generation == generation && slot.State == SlotState::Ready)
+    return slot.Counts.data();
+  // Without workers: compute it here, for the key asked for, with the rows that
+  // may follow it in one go.
+  const std::int32_t rows = Claim(generation);
   lock.unlock();
-  consumerCounts_.resize(static_cast<std::size_t>(std::max(key.Width, 0)));
-  ComputeRowCounts(key, row, consumerCounts_.data());
+  Compute(key, row, rows, consumerCounts_, nullptr);
   lock.lock();
   ++computedByConsumer_;
+  if (rows > 1) {
+    std::vector<std::int32_t> rest(consumerCounts_.begin() + key.Width, consumerCounts_.end());
+    Deliver(row + 1, rows - 1, generation, rest);
+  }
   return consumerCounts_.data();
+}
+
+std::int32_t RowsAhead::Claim(std::uint64_t generation) {
+  const std::int32_t first = nextClaim_;
+  const std::int32_t last = std::min({first + chunk_ - 1, cursor_ + depth_, key_.Height - 1});
+  const std::int32_t rows = std::max(last - first + 1, 1);
+  for (std::int32_t row = first; row < first + rows; ++row) {
+    Slot &slot = SlotOf(row);
+    slot.Row = row;
+    slot.Generation = generation;
+    slot.State = SlotState::Computing;
+  }
+  nextClaim_ = first + rows;
+  return rows;
+}
+
+bool RowsAhead::Compute(const RowKey &key, std::int32_t first, std::int32_t rows,
+                        std::vector<std::int32_t> &counts, const void *stopContext) {
+  const auto width = static_cast<std::size_t>(std::max(key.Width, 0));
+  counts.resize(width * static_cast<std::size_t>(rows));
+  std::vector<float> ims(static_cast<std::size_t>(rows));
+  // A row whose Im c overflows gets an infinite one: counts 0, the reference raises.
+  for (std::int32_t i = 0; i < rows; ++i)
+    RowImaginary(first + i, key.StepY, key.Ymin, ims[static_cast<std::size_t>(i)]);
+  StopCheck stop;
+  if (stopContext != nullptr) {
+    stop.ShouldStop = &RowsAhead::Stale;
+    stop.Context = stopContext;
+  }
+  return EscapeCountsRows(key.StepX, key.Xmin, ims.data(), rows, key.Width, key.Limit, counts.data(), stop);
+}
+
+void RowsAhead::Deliver(std::int32_t first, std::int32_t rows, std::uint64_t generation,
+                        const std::vector<std::int32_t> &counts) {
+  const std::size_t width = rows > 0 ? counts.size() / static_cast<std::size_t>(rows) : 0;
+  bool delivered = false;
+  for (std::int32_t i = 0; i < rows; ++i) {
+    Slot &slot = SlotOf(first + i);
+    if (slot.Row != first + i || slot.Generation != generation || generation_.load() != generation) {
+      ++discarded_;
+      continue;
+    }
+    const auto begin = counts.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(i));
+    slot.Counts.assign(begin, begin + static_cast<std::ptrdiff_t>(width));
+    slot.State = SlotState::Ready;
+    delivered = true;
+  }
+  if (delivered) rowReady_.notify_all();
 }
 
 void RowsAhead::Work() {
@@ -110,27 +169,18 @@ void RowsAhead::Work() {
       return stopping_ || (hasKey_ && nextClaim_ < key_.Height && nextClaim_ <= cursor_ + depth_);
     });
     if (stopping_) return;
-    const std::int32_t row = nextClaim_++;
     const RowKey key = key_;
     const std::uint64_t generation = generation_.load();
-    {
-      Slot &slot = SlotOf(row);
-      slot.Row = row;
-      slot.Generation = generation;
-      slot.State = SlotState::Computing;
-    }
+    const std::int32_t first = nextClaim_;
+    const std::int32_t rows = Claim(generation);
     lock.unlock();
-    counts.resize(static_cast<std::size_t>(std::max(key.Width, 0)));
     const StopContext stop{this, generation};
-    const bool finished = ComputeRowCounts(key, row, counts.data(), &RowsAhead::Stale, &stop);
+    const bool finished = Compute(key, first, rows, counts, &stop);
     lock.lock();
-    Slot &slot = SlotOf(row);
-    if (finished && slot.Row == row && slot.Generation == generation && generation_.load() == generation) {
-      slot.Counts.swap(counts);
-      slot.State = SlotState::Ready;
-      rowReady_.notify_all();
+    if (finished) {
+      Deliver(first, rows, generation, counts);
     } else {
-      ++discarded_;
+      discarded_ += rows;
     }
   }
 }

@@ -6,8 +6,9 @@
 // time with the key it holds at that moment. Counts computed for another key
 // (a limit or an origin that has changed in between) are never handed out:
 // they are thrown away, and the row is computed again for the key asked for.
-// A row that no worker has started yet is computed on the consumer's thread,
-// so that the consumer never waits for a row nobody is computing.
+// With workers the consumer only waits for its row (the workers take the rows
+// in order, so the row it asks for is always the next to be taken or taken);
+// without workers it computes the rows itself when it asks for them.
 
 #include <atomic>
 #include <condition_variable>
@@ -32,17 +33,13 @@ struct RowKey {
   bool SameAs(const RowKey &other) const;
 };
 
-// The counts of one row under a key, with the contract of EscapeCountsRow
-// (0: the caller asks the reference). Returns false only when `stop` said so.
-bool ComputeRowCounts(const RowKey &key, std::int32_t row, std::int32_t *counts,
-                      bool (*shouldStop)(const void *) = nullptr, const void *context = nullptr);
-
 class RowsAhead {
 public:
   // `workers` threads compute up to `depth` rows ahead of the consumer (depth 0:
-  // a default from the number of workers). With no workers every row is
-  // computed on the consumer's thread when it is asked for.
-  explicit RowsAhead(std::int32_t workers, std::int32_t depth = 0);
+  // a default from the number of workers), taking `chunk` rows at a time (the
+  // kernel keeps its lanes busier on several rows). With no workers the rows are
+  // computed on the consumer's thread, `chunk` at a time, when they are asked for.
+  explicit RowsAhead(std::int32_t workers, std::int32_t depth = 0, std::int32_t chunk = 8);
   ~RowsAhead();
   RowsAhead(const RowsAhead &) = delete;
   RowsAhead &operator=(const RowsAhead &) = delete;
@@ -73,6 +70,15 @@ private:
 
   void Work();
   void Restart(const RowKey &key, std::int32_t row); // with the lock held
+  // Claims the rows from nextClaim_ on, as many as may be taken now (at least one);
+  // with the lock held. Returns the number of rows.
+  std::int32_t Claim(std::uint64_t generation);
+  // Computes `rows` rows from `first` into `counts` without the lock.
+  static bool Compute(const RowKey &key, std::int32_t first, std::int32_t rows,
+                      std::vector<std::int32_t> &counts, const void *stopContext);
+  // Hands computed rows to their slots unless they went stale; with the lock held.
+  void Deliver(std::int32_t first, std::int32_t rows, std::uint64_t generation,
+               const std::vector<std::int32_t> &counts);
   Slot &SlotOf(std::int32_t row) { return slots_[static_cast<std::size_t>(row) % slots_.size()]; }
   static bool Stale(const void *context);
 
@@ -82,6 +88,7 @@ private:
   };
 
   const std::int32_t depth_;
+  const std::int32_t chunk_;
   mutable std::mutex mutex_;
   std::condition_variable workReady_; // workers wait here for rows to compute
   std::condition_variable rowReady_;  // the consumer waits here for a row a worker computes
