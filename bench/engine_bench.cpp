@@ -1,11 +1,13 @@
 // The reference engine against the fast engine on the views that matter:
-// counts of whole pictures, single-threaded and with the rows spread over
-// threads. The counter "steps/s" is the sum of the counts per second.
+// counts of whole pictures, single-threaded and with chunks of rows spread
+// over threads, and whole coloured pictures through the rows-ahead pipeline.
+// The counter "steps/s" is the sum of the counts per second.
 //
-//   vortelia-bench --benchmark_filter=...   (names: <view>/<size>/<engine>)
+//   vortelia-bench --benchmark_filter=...   (names: <view>/<size>/<engine>[/threads:N])
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -13,7 +15,9 @@
 #include <vector>
 
 #include "engine/escape_count.h"
+#include "engine/fast/fast_render.h"
 #include "engine/fast/row_kernel.h"
+#include "engine/picture_render.h"
 #include "engine/pixel_mapping.h"
 
 namespace {
@@ -51,27 +55,53 @@ std::uint64_t ReferencePicture(const View &view, Size size) {
   return total;
 }
 
-// Rows handed out one by one to `threads` threads (1: the calling thread alone).
+// Chunks of rows handed out to `threads` threads (1: the calling thread alone).
 std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fast::KernelIsa isa) {
+  constexpr std::int32_t Chunk = 8;
   const Steps steps = PixelSteps(view.Bounds, size.Width, size.Height);
   std::atomic<std::int32_t> nextRow{0};
   std::atomic<std::uint64_t> total{0};
   auto work = [&] {
-    std::vector<std::int32_t> counts(static_cast<std::size_t>(size.Width));
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(size.Width) * Chunk);
+    std::vector<float> ims(Chunk);
     std::uint64_t sum = 0;
-    for (std::int32_t row = nextRow++; row < size.Height; row = nextRow++) {
-      float im = 0.0f;
-      fast::RowImaginary(row, steps.StepY, view.Bounds.Ymin, im);
-      fast::EscapeCountsRow(isa, steps.StepX, view.Bounds.Xmin, im, size.Width, view.Limit, counts.data());
-      for (std::int32_t n : counts) sum += static_cast<std::uint64_t>(n);
+    for (std::int32_t first = nextRow.fetch_add(Chunk); first < size.Height;
+         first = nextRow.fetch_add(Chunk)) {
+      const std::int32_t rows = std::min(Chunk, size.Height - first);
+      for (std::int32_t i = 0; i < rows; ++i)
+        fast::RowImaginary(first + i, steps.StepY, view.Bounds.Ymin, ims[i]);
+      fast::EscapeCountsRows(isa, steps.StepX, view.Bounds.Xmin, ims.data(), rows, size.Width, view.Limit,
+                             counts.data());
+      for (std::int32_t i = 0; i < rows * size.Width; ++i)
+        sum += static_cast<std::uint64_t>(counts[i]);
     }
     total += sum;
   };
   std::vector<std::thread> helpers;
-  for (std::int32_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  for (std::int32_t t = 1; t < threads; ++t)
+    helpers.emplace_back(work);
   work();
-  for (std::thread &helper : helpers) helper.join();
+  for (std::thread &helper : helpers)
+    helper.join();
   return total;
+}
+
+// The whole picture as vortelia-render draws it: counts, colours and bytes.
+std::uint64_t WholePicture(const View &view, Size size, fast::RowsAhead *rows) {
+  RenderRequest request;
+  request.Bounds = view.Bounds;
+  request.Width = size.Width;
+  request.Height = size.Height;
+  request.Limit = view.Limit;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.Width) *
+                                  static_cast<std::size_t>(size.Height) * 3);
+  const RowAccess rowAt = [&](std::int32_t row) {
+    return bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(size.Width) * 3;
+  };
+  const RenderTotals totals =
+      rows != nullptr ? fast::RenderPictureFast(request, *rows, rowAt) : RenderPicture(request, rowAt);
+  benchmark::DoNotOptimize(bytes.data());
+  return totals.Steps;
 }
 
 void Report(benchmark::State &state, std::uint64_t steps) {
@@ -81,36 +111,72 @@ void Report(benchmark::State &state, std::uint64_t steps) {
 
 void Register() {
   const std::int32_t hardware = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::int32_t> threadCounts{1};
+  if (hardware > 1) threadCounts.push_back(hardware);
   const Size small{380, 239}, medium{480, 270}, full{1920, 1080};
   for (const View &view : Views) {
     const bool slowReference = view.Limit > 4096.0f;
+    const bool defaultView = view.Bounds == DefaultBounds;
     std::vector<Size> sizes{medium, full};
-    if (view.Name == std::string("default-512") || view.Name == std::string("default-32767"))
-      sizes.insert(sizes.begin(), small);
+    if (defaultView) sizes.insert(sizes.begin(), small);
     for (Size size : sizes) {
-      const std::string base = std::string(view.Name) + "/" + std::to_string(size.Width) + "x" +
-                               std::to_string(size.Height) + "/";
+      const std::string base =
+          std::string(view.Name) + "/" + std::to_string(size.Width) + "x" + std::to_string(size.Height) + "/";
       // The reference at full size would take minutes where the limit is high.
       if (!(slowReference && size.Width == full.Width)) {
-        benchmark::RegisterBenchmark((base + "reference").c_str(), [view, size](benchmark::State &state) {
-          std::uint64_t steps = 0;
-          for (auto _ : state) steps += ReferencePicture(view, size);
-          Report(state, steps);
-        })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+        benchmark::RegisterBenchmark((base + "reference").c_str(),
+                                     [view, size](benchmark::State &state) {
+                                       std::uint64_t steps = 0;
+                                       for (auto _ : state)
+                                         steps += ReferencePicture(view, size);
+                                       Report(state, steps);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
       }
-      for (fast::KernelIsa isa : {fast::KernelIsa::Portable, fast::KernelIsa::Avx2, fast::KernelIsa::Avx512}) {
+      for (fast::KernelIsa isa :
+           {fast::KernelIsa::Portable, fast::KernelIsa::Avx2, fast::KernelIsa::Avx512}) {
         if (!fast::KernelAvailable(isa)) continue;
-        if (isa == fast::KernelIsa::Portable && size.Width == full.Width && slowReference) continue;
-        for (std::int32_t threads : {1, hardware}) {
-          if (threads == hardware && hardware == 1 && threads != 1) continue;
+        if (isa == fast::KernelIsa::Portable && slowReference && size.Width == full.Width) continue;
+        for (std::int32_t threads : threadCounts) {
           const std::string name = base + fast::KernelName(isa) + "/threads:" + std::to_string(threads);
-          benchmark::RegisterBenchmark(name.c_str(), [view, size, threads, isa](benchmark::State &state) {
-            std::uint64_t steps = 0;
-            for (auto _ : state) steps += FastPicture(view, size, threads, isa);
-            Report(state, steps);
-          })->Unit(benchmark::kMillisecond)->UseRealTime();
-          if (hardware == 1) break;
+          benchmark::RegisterBenchmark(name.c_str(),
+                                       [view, size, threads, isa](benchmark::State &state) {
+                                         std::uint64_t steps = 0;
+                                         for (auto _ : state)
+                                           steps += FastPicture(view, size, threads, isa);
+                                         Report(state, steps);
+                                       })
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
         }
+      }
+      // Whole pictures with colours, as the renderer draws them, through the rows-ahead pipeline.
+      if (defaultView && view.Limit < 1000.0f) {
+        benchmark::RegisterBenchmark((base + "picture-reference").c_str(),
+                                     [view, size](benchmark::State &state) {
+                                       std::uint64_t steps = 0;
+                                       for (auto _ : state)
+                                         steps += WholePicture(view, size, nullptr);
+                                       Report(state, steps);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+      }
+      for (std::int32_t threads : threadCounts) {
+        const std::string name = base + "picture-fast/workers:" + std::to_string(threads);
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [view, size, threads](benchmark::State &state) {
+                                       fast::RowsAhead rows(threads);
+                                       std::uint64_t steps = 0;
+                                       for (auto _ : state)
+                                         steps += WholePicture(view, size, &rows);
+                                       Report(state, steps);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
       }
     }
   }
