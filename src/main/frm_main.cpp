@@ -8,8 +8,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/color_schemes.h"
 #include "engine/escape_count.h"
+#include "engine/fast/rows_ahead.h"
 #include "engine/pixel_mapping.h"
 #include "numbers/number_formats.h"
 #include "platform/about_box.h"
@@ -60,7 +64,10 @@ float ReadBound(const QLineEdit *field, const DecimalSeparator &separator) {
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()) {
+TfrmMain::TfrmMain(QWidget *parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()),
+      rowsAhead_(std::make_unique<fast::RowsAhead>(
+          static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency())))) {
   ui_->setupUi(this);
   UsePixelFonts(this);
   // Labels take the size of their text in their font.
@@ -265,8 +272,9 @@ void TfrmMain::closeEvent(QCloseEvent *event) {
 
 // ---------------------------------------------------------------- render
 
-std::int32_t TfrmMain::PointColor(float re, float im) {
-  const std::int32_t n = EscapeCount(re, im, MaxIterations);
+std::int32_t TfrmMain::PointColor(float re, float im) { return CountColor(EscapeCount(re, im, MaxIterations)); }
+
+std::int32_t TfrmMain::CountColor(std::int32_t n) {
   return SchemeColor(cmbColorScheme->currentIndex(), n, static_cast<std::int32_t>(MaxIterations));
 }
 
@@ -317,15 +325,35 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
   std::int32_t rowsDone = 0;
   std::int32_t rowsShown = 0;
   for (std::int32_t row = 0; row < height; ++row) {
+    // The counts of this row for the limit and origin as they stand now; rows
+    // computed ahead for another limit or origin are computed again.
+    fast::RowKey key;
+    key.StepX = StepX;
+    key.StepY = StepY;
+    key.Xmin = Xmin;
+    key.Ymin = Ymin;
+    key.Limit = MaxIterations;
+    key.Width = width;
+    key.Height = height;
+    const std::int32_t *counts = rowsAhead_->Row(key, row);
     std::uint8_t *pixel = RenderBitmap.scanLine(row);
     for (std::int32_t column = 0; column < width; ++column) {
       // The origin is read from the model at every pixel: a reset during the
       // render moves the remaining pixels to the default origin.
-      const Point c = PixelPoint(column, row, StepX, StepY, Xmin, Ymin);
-      PackPixel(pixel, ResolveColor(PointColor(c.Re, c.Im)));
+      std::int32_t color;
+      if (counts[column] != 0) {
+        color = CountColor(counts[column]);
+      } else {
+        // A point the fast engine does not give: the reference computes it and
+        // raises the floating-point error where there is one.
+        const Point c = PixelPoint(column, row, StepX, StepY, Xmin, Ymin);
+        color = PointColor(c.Re, c.Im);
+      }
+      PackPixel(pixel, ResolveColor(color));
       pixel += 3;
       ++pixelsComputed_;
       if (CancelRequested) {
+        rowsAhead_->Cancel();
         CancelRequested = false;
         Busy = false;
         ResetView();
@@ -348,6 +376,7 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
 
   // A stop request that came after the last row finds no pixel left: it is dropped.
   CancelRequested = false;
+  rowsAhead_->Cancel();
   ShowRendered(RenderBitmap, rowsShown, height);
   RenderBitmap = QImage();
   const std::uint32_t end = platform::GetTickCount();
@@ -373,6 +402,7 @@ void TfrmMain::ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, s
 }
 
 void TfrmMain::ReturnToIdleAfterFailure() {
+  rowsAhead_->Cancel();
   cmdStart->setText(CaptionStart);
   Busy = false;
   CancelRequested = false;

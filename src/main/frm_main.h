@@ -28,6 +28,10 @@ class StatusBar;
 class UpDown;
 } // namespace vortelia::platform
 
+namespace vortelia::fast {
+class RowsAhead;
+}
+
 namespace vortelia {
 
 // Set by the Start/Cancel button to ask the running render to stop; one flag
@@ -86,6 +90,8 @@ protected:
 
 private:
   std::int32_t PointColor(float re, float im);
+  // The colour of a count that is already known, with the limit and scheme as they stand.
+  std::int32_t CountColor(std::int32_t n);
   void ResetView();
   void ShowValues();
 
@@ -97,6 +103,8 @@ private:
   void FinishRender();
 
   std::unique_ptr<Ui::TfrmMain> ui_;
+  // Worker threads that compute the escape counts of the rows ahead of the one being coloured.
+  std::unique_ptr<fast::RowsAhead> rowsAhead_;
 
   // The view and the limit.
   float Xmax = DefaultBounds.Xmax;

@@ -39,7 +39,7 @@ TEST_P(SchemePicture, EqualsTheRenderersPictureByteForByte) {
   else form->cmbColorScheme->setCurrentIndex(scheme); // a new choice starts the render
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_TRUE(Status(1).startsWith("Uppritad"));
-  EXPECT_EQ(Picture(), RendererPicture({"--scheme", QString::number(scheme)}));
+  EXPECT_EQ(Picture(), RendererPicture({"--engine", "reference", "--scheme", QString::number(scheme)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SchemePicture, ::testing::Range(0, 5));
