@@ -94,10 +94,10 @@ int PictureBox::TextWidth(const QString &text) const { return QFontMetrics(canva
 int PictureBox::TextHeight() const { return QFontMetrics(canvas_.Font).height(); }
 
 void PictureBox::ShowBitmap(const QImage &bitmap) {
+  ++wholeCopies_;
   QImage copy = bitmap.convertToFormat(PictureFormat);
   picture_ = std::move(copy);
   EnsureCovers(width(), height());
-  canvas_ = CanvasState{};
   drawnSinceShow_ = false;
   update();
 }
@@ -119,7 +119,6 @@ bool PictureBox::ShowRows(const QImage &bitmap, int firstRow, int endRow) {
       std::memcpy(picture_.scanLine(row), rows.constScanLine(row - firstRow),
                   static_cast<std::size_t>(bitmap.width()) * 4);
   }
-  canvas_ = CanvasState{};
   update(QRect(0, firstRow, bitmap.width(), endRow - firstRow));
   return true;
 }

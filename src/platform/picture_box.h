@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cstdint>
+
 namespace vortelia::platform {
 
 enum class PenMode { Copy, Xor };
@@ -43,8 +45,8 @@ public:
   int TextHeight() const;
 
   // --- the picture ---
-  // Shows a copy of the bitmap (any format) from the top-left corner; the
-  // canvas returns to its default drawing settings.
+  // Shows a copy of the bitmap (any format) from the top-left corner. The
+  // canvas keeps its drawing settings, so a band being dragged keeps its mode.
   void ShowBitmap(const QImage &bitmap);
   // Copies rows [firstRow, endRow) of a bitmap of the picture's own size into
   // the picture and repaints only them; false when a full copy is needed.
@@ -52,6 +54,8 @@ public:
   // Whether anything was drawn on the canvas since the last ShowBitmap/ShowRows.
   bool DrawnSinceShow() const { return drawnSinceShow_; }
   const QImage &Picture() const { return picture_; }
+  // How many times a whole bitmap was copied in (ShowBitmap), as opposed to rows.
+  std::uint64_t WholeCopies() const { return wholeCopies_; }
 
 signals:
   void MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
@@ -73,6 +77,7 @@ private:
   QImage picture_;
   CanvasState canvas_;
   bool drawnSinceShow_ = false;
+  std::uint64_t wholeCopies_ = 0;
 };
 
 } // namespace vortelia::platform

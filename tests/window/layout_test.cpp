@@ -80,6 +80,7 @@ TEST_F(WindowTest, StartsWithDefaultsAndTheStartScreen) {
   EXPECT_FALSE(Status(1).isEmpty()) << "a credit line";
   EXPECT_EQ(form->windowTitle(), "Vortelia");
   EXPECT_FALSE(form->windowIcon().isNull());
+  EXPECT_EQ(form->focusWidget(), form->cmdStart);
   EXPECT_TRUE(errors.isEmpty());
 }
 

@@ -86,8 +86,22 @@ class Refreshes : public WindowTest, public ::testing::WithParamInterface<Refres
 TEST_P(Refreshes, AfterEveryTenthRowAndAtTheEnd) {
   SetPictureSize(30, GetParam().rows);
   const auto before = form->Refreshes();
+  const auto wholeBefore = form->PaintBox1->WholeCopies();
   Press();
   EXPECT_EQ(form->Refreshes() - before, static_cast<std::uint64_t>(GetParam().refreshes));
+  // Only the first refresh, which replaces the black fill, copies the whole
+  // bitmap; the later ones copy just the rows drawn since.
+  EXPECT_EQ(form->PaintBox1->WholeCopies() - wholeBefore, 1u);
+  EXPECT_EQ(Picture(), RendererPicture({"--size", QStringLiteral("30x%1").arg(GetParam().rows)}));
+}
+
+TEST_F(WindowTest, DrawingOnThePictureDuringARenderMakesTheNextRefreshWhole) {
+  SetPictureSize(30, 40);
+  const auto wholeBefore = form->PaintBox1->WholeCopies();
+  AfterRows(15, [&] { QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(3, 3)); });
+  Press();
+  // The start screen drawn by the right button is covered by a whole copy.
+  EXPECT_EQ(form->PaintBox1->WholeCopies() - wholeBefore, 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Refreshes,
@@ -249,7 +263,8 @@ TEST_F(WindowTest, ClosingDuringARenderEndsTheProgramAfterIt) {
 
 TEST_F(WindowTest, LimitTypedDuringARenderAppliesFromTheNextRow) {
   Type(form->txtXmin, "-1");
-  DuringRender([&] { Type(form->txtMaxIterations, "20"); });
+  // Late enough that the workers have computed rows ahead with the old limit.
+  AfterRows(50, [&] { Type(form->txtMaxIterations, "20"); });
   Press();
   EXPECT_EQ(form->txtXmin->text(), "-1") << "the fields show the bounds the render read";
   // The view was read from the fields: Xmin -1 with the default steps of that view.
@@ -257,7 +272,7 @@ TEST_F(WindowTest, LimitTypedDuringARenderAppliesFromTheNextRow) {
   QImage manual(380, 239, QImage::Format_RGB32);
   for (int row = 0; row < 239; ++row)
     for (int column = 0; column < 380; ++column) {
-      const float limit = row == 0 ? 512.0f : 20.0f;
+      const float limit = row < 50 ? 512.0f : 20.0f;
       const Point c = PixelPoint(column, row, steps.StepX, steps.StepY, -1.0f, -1.25f);
       const ColorValue v = ResolveColor(SchemeColor(0, EscapeCount(c.Re, c.Im, limit), static_cast<int>(limit)));
       manual.setPixel(column, row, qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
@@ -268,19 +283,19 @@ TEST_F(WindowTest, LimitTypedDuringARenderAppliesFromTheNextRow) {
 TEST_F(WindowTest, RightClickDuringARenderResetsWithoutStoppingIt) {
   Type(form->txtXmin, "-1");
   Type(form->txtYmin, "-1");
-  DuringRender([&] { QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(50, 50)); });
+  AfterRows(50, [&] { QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(50, 50)); });
   Press();
   EXPECT_TRUE(Status(1).startsWith("Uppritad")) << "the render was not stopped";
   EXPECT_FALSE(form->IsZoomEnabled());
   EXPECT_EQ(form->txtXmin->text(), "-2");
   EXPECT_EQ(form->Bounds(), DefaultBounds);
-  // Row 0 from the view read; later rows from the default origin with the old steps.
+  // Rows before the click from the view read; later rows from the default origin with the old steps.
   const Steps steps = PixelSteps({1.25f, -1.0f, 1.25f, -1.0f}, 380, 239);
   QImage manual(380, 239, QImage::Format_RGB32);
   for (int row = 0; row < 239; ++row)
     for (int column = 0; column < 380; ++column) {
-      const float xmin = row == 0 ? -1.0f : -2.0f;
-      const float ymin = row == 0 ? -1.0f : -1.25f;
+      const float xmin = row < 50 ? -1.0f : -2.0f;
+      const float ymin = row < 50 ? -1.0f : -1.25f;
       const Point c = PixelPoint(column, row, steps.StepX, steps.StepY, xmin, ymin);
       const ColorValue v = ResolveColor(SchemeColor(0, EscapeCount(c.Re, c.Im, 512), 512));
       manual.setPixel(column, row, qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));

@@ -51,6 +51,18 @@ protected:
   // of the next render.
   static void DuringRender(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
 
+  // Runs `action` from inside the event dispatch that follows row `rows` - 1
+  // of the next render (once that many rows are complete).
+  void AfterRows(int rows, std::function<void()> action) {
+    const std::uint64_t target =
+        form->PixelsComputed() + static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(form->PaintBox1->width());
+    afterRows_ = [this, target, action = std::move(action)] {
+      if (form->PixelsComputed() >= target) action();
+      else QTimer::singleShot(0, afterRows_);
+    };
+    QTimer::singleShot(0, afterRows_);
+  }
+
   void Press() { QTest::mouseClick(form->cmdStart, Qt::LeftButton); }
   QString Status(int panel) const { return form->StatusBar1->Panel(panel).Text; }
   QImage Picture() const {
@@ -70,6 +82,7 @@ protected:
 
 private:
   std::unique_ptr<platform::ExceptionDisplay> previous_;
+  std::function<void()> afterRows_;
 };
 
 } // namespace vortelia::testing
