@@ -74,10 +74,10 @@ TEST(RowsAhead, RowsAskedOutOfOrder) {
 // in the middle of long rows is destroyed without waiting for them to finish.
 TEST(RowsAhead, CancelAndDestroyWhileWorkersAreBusy) {
   // Just above the cusp at -0.75: no cycle, and every point runs to the limit.
-  const RowKey key{1e-9f, 1e-9f, -0.75f, 1e-5f, 32767.0f, 600, 50};
+  const RowKey key{1e-9f, 1e-9f, -0.75f, 1e-5f, 32767.0f, 150, 50};
   {
-    RowsAhead rows(2, 4);
-    rows.Row(key, 0); // computed here while the workers take rows 1 and 2
+    RowsAhead rows(2, 4, 1);
+    rows.Row(key, 0); // the workers go on with the rows after it
     rows.Cancel();
     EXPECT_GT(rows.RowsDiscarded(), 0);
     rows.Row(key, 0);
