@@ -15,19 +15,6 @@ bool RowKey::SameAs(const RowKey &other) const {
          same(Ymin, other.Ymin) && same(Limit, other.Limit) && Width == other.Width && Height == other.Height;
 }
 
-bool ComputeRowCounts(const RowKey &key, std::int32_t row, std::int32_t *counts,
-                      bool (*shouldStop)(const void *), const void *context) {
-  float im = 0.0f;
-  if (!RowImaginary(row, key.StepY, key.Ymin, im)) {
-    std::fill(counts, counts + key.Width, 0);
-    return true;
-  }
-  StopCheck stop;
-  stop.ShouldStop = shouldStop;
-  stop.Context = context;
-  return EscapeCountsRow(key.StepX, key.Xmin, im, key.Width, key.Limit, counts, stop);
-}
-
 RowsAhead::RowsAhead(std::int32_t workers, std::int32_t depth, std::int32_t chunk)
     : depth_(depth > 0 ? depth : std::max(chunk, 1) * (std::max(workers, 1) + 1)),
       chunk_(std::max(chunk, 1)) {
@@ -90,7 +77,7 @@ const std::int32_t *RowsAhead::Row(const RowKey &key, std::int32_t row) {
 
   const std::uint64_t generation = generation_.load();
   Slot &slot = SlotOf(row);
-  if (!threads_.empty()) {
+  if (!threads_.empty() && row >= 0 && row < key.Height) {
     // A worker has the row or takes it next (nextClaim_ <= row): wait for it.
     rowReady_.wait(lock, [&] {
       return slot.Row == row && slot.Generation == generation && slot.State == SlotState::Ready;
