@@ -238,10 +238,10 @@ TEST(RowKernel, PortableScalarCountMatchesTheReference) {
     EXPECT_EQ(ExactEscapeCount(c.Re, c.Im, c.Limit), c.Count) << c.Re << " " << c.Im;
 }
 
-// The building blocks of the vector kernels on their own: Veltkamp's split and
-// the integer rounding are the single rounding, ties to even, on every tie of a
-// binade (all binades follow by scaling) and on random doubles; the rounding
-// with ties away differs only on midpoints; the midpoint test is exact.
+// The building blocks of the vector kernels on their own: Veltkamp's split is
+// the single rounding, ties to even, on every tie of a binade (all binades
+// follow by scaling) and on random doubles; the rounding with ties away differs
+// only on midpoints; the midpoint test is exact.
 TEST(KernelRoundings, MatchSinglePrecisionRounding) {
   using Hook = void (*)(const double *, std::int32_t, const detail::Roundings &);
   const std::pair<KernelIsa, Hook> kernels[] = {{KernelIsa::Avx2, &detail::RoundingsAvx2},
@@ -272,10 +272,9 @@ TEST(KernelRoundings, MatchSinglePrecisionRounding) {
     if (!KernelAvailable(isa)) continue;
     for (const std::vector<double> *in : {&ties, &others}) {
       const std::size_t size = in->size();
-      std::vector<double> even(size), evenInteger(size), away(size);
+      std::vector<double> even(size), away(size);
       std::unique_ptr<bool[]> midpoint(new bool[size]);
-      hook(in->data(), static_cast<std::int32_t>(size),
-           {even.data(), evenInteger.data(), away.data(), midpoint.get()});
+      hook(in->data(), static_cast<std::int32_t>(size), {even.data(), away.data(), midpoint.get()});
       std::size_t wrong = 0;
       for (std::size_t i = 0; i < size; ++i) {
         const double a = (*in)[i];
@@ -283,8 +282,7 @@ TEST(KernelRoundings, MatchSinglePrecisionRounding) {
         const bool tie = in == &ties || isMidpoint(a);
         // The other neighbour of a tie is its mirror image across it.
         const double fromZero = tie && std::fabs(single) < std::fabs(a) ? 2 * a - single : single;
-        if (even[i] != single || evenInteger[i] != single || midpoint[i] != tie ||
-            (isa == KernelIsa::Avx512 && away[i] != fromZero))
+        if (even[i] != single || midpoint[i] != tie || (isa == KernelIsa::Avx512 && away[i] != fromZero))
           if (++wrong <= 5)
             ADD_FAILURE() << KernelName(isa) << std::hexfloat << " " << a << ": even " << even[i] << " away "
                           << away[i] << " midpoint " << midpoint[i];

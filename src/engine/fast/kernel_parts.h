@@ -44,13 +44,11 @@ struct PixelBatch {
 };
 
 // The roundings of a kernel applied to `count` doubles, so that tests can check
-// them on their own: to 24 bits with ties to even by Veltkamp's split and by
-// integer arithmetic on the bits, to 24 bits with ties away from zero (each where
-// the kernel has it, else Veltkamp's again), and whether the double is a
-// midpoint of single precision.
+// them on their own: to 24 bits with ties to even (Veltkamp's split), to 24
+// bits with ties away from zero (where the kernel has it, else Veltkamp's
+// again), and whether the double is a midpoint of single precision.
 struct Roundings {
   double *TiesEven = nullptr;
-  double *TiesEvenInteger = nullptr;
   double *TiesAway = nullptr;
   bool *Midpoint = nullptr;
 };

@@ -270,7 +270,6 @@ void RoundingsAvx2(const double *in, std::int32_t count, const Roundings &out) {
     const __m256d a = _mm256_loadu_pd(in + i);
     _mm256_storeu_pd(out.TiesEven + i, Round24(a, k));
     _mm256_storeu_pd(out.TiesAway + i, Round24(a, k));
-    _mm256_storeu_pd(out.TiesEvenInteger + i, Round24(a, k));
     const int midpoint = _mm256_movemask_pd(_mm256_castsi256_pd(Midpoint(a, k)));
     for (int lane = 0; lane < Lanes; ++lane)
       out.Midpoint[i + lane] = (midpoint >> lane & 1) != 0;

@@ -49,7 +49,6 @@ struct Constants {
   __m512i One = _mm512_set1_epi64(1);
   __m512i Low29 = _mm512_set1_epi64(0x1FFFFFFF);
   __m512i Half29 = _mm512_set1_epi64(0x10000000);
-  __m512i HalfLess1 = _mm512_set1_epi64(0x0FFFFFFF);
   __m512i EarlySaves = _mm512_set1_epi64(512); // below this N the state is saved after every block
   __m512i AllOnes = _mm512_set1_epi64(-1);
   __m512i TinyBits = _mm512_set1_epi64(0x3E40000000000000 - 1); // bits(2^-27) - 1
@@ -71,15 +70,6 @@ inline __m512d Round24(__m512d a, const Constants &k) {
 // Equal to the single rounding except on midpoints, which the callers flag.
 inline __m512d Round24Away(__m512d a, const Constants &k) {
   const __m512i sum = _mm512_add_epi64(_mm512_castpd_si512(a), k.Half29);
-  return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
-}
-
-// Adding 2^28 - 1 plus the lowest kept bit to the magnitude bits and cutting the
-// 29 low bits rounds to 24 bits, to nearest with ties to even (the carry too).
-inline __m512d Round24Even(__m512d a, const Constants &k) {
-  const __m512i bits = _mm512_castpd_si512(a);
-  const __m512i lowestKept = _mm512_and_si512(_mm512_srli_epi64(bits, 29), k.One);
-  const __m512i sum = _mm512_add_epi64(_mm512_add_epi64(bits, k.HalfLess1), lowestKept);
   return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
 }
 
@@ -109,8 +99,8 @@ inline void Step(Hot &v, const Cold &c, const Constants &k) {
   const __m512d x = Round24(xSum, k);
   // The squares are exact in double (at most 48 bits, at least 2^-298); a square
   // below 2^-126 would round differently, but every 0 < square < 2^-27 is flagged.
-  const __m512d xx = Round24Even(_mm512_mul_pd(x, x), k);
-  const __m512d yy = Round24Even(_mm512_mul_pd(y, y), k);
+  const __m512d xx = Round24(_mm512_mul_pd(x, x), k);
+  const __m512d yy = Round24(_mm512_mul_pd(y, y), k);
   // Unflagged squares are 0 or multiples of 2^-50 below 2^3 when both are at most 4,
   // so xx + yy is exact; a square above 4 makes both sums exceed 4. Same test.
   v.Active = _mm512_mask_cmp_pd_mask(active, _mm512_add_pd(xx, yy), k.Four, _CMP_LE_OQ);
@@ -354,7 +344,6 @@ void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out)
     const __m512d a = _mm512_loadu_pd(in + i);
     _mm512_storeu_pd(out.TiesEven + i, Round24(a, k));
     _mm512_storeu_pd(out.TiesAway + i, Round24Away(a, k));
-    _mm512_storeu_pd(out.TiesEvenInteger + i, Round24Even(a, k));
     const __mmask8 midpoint = _mm512_cmpeq_epi64_mask(MidpointTest(a, k), _mm512_setzero_si512());
     for (int lane = 0; lane < Lanes; ++lane)
       out.Midpoint[i + lane] = (midpoint >> lane & 1) != 0;
