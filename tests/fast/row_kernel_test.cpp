@@ -13,6 +13,7 @@
 
 #include "engine/errors.h"
 #include "engine/escape_count.h"
+#include "engine/extended.h"
 #include "engine/fast/kernel_parts.h"
 #include "engine/fast/row_kernel.h"
 #include "engine/pixel_mapping.h"
@@ -110,6 +111,41 @@ TEST(RowKernel, DyadicPointsReachMidpointsAndTies) {
   if (KernelAvailable(KernelIsa::Avx2) || KernelAvailable(KernelIsa::Avx512)) {
     EXPECT_GT(redone, 0u);
   }
+}
+
+// Points whose orbit squares an x or y of 13 significant bits: the square is a
+// tie of single precision, and rounding it the wrong way changes the orbit. The
+// points are found with the reference arithmetic and checked one by one.
+TEST(RowKernel, SquaresOnTies) {
+  const auto isTie = [](Extended square) {
+    const double value = static_cast<double>(square); // exact: at most 48 bits
+    int exponent = 0;
+    const double scaled = std::ldexp(std::frexp(value, &exponent), 25);
+    return value != 0 && scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0;
+  };
+  // The step of the first tie, if the orbit escapes well after it.
+  const auto tieStep = [&](float re, float im) {
+    float x = 0, y = 0, xx = 0, yy = 0;
+    std::int32_t tie = 0;
+    for (std::int32_t n = 1; n <= 800; ++n) {
+      y = static_cast<float>(static_cast<Extended>(x) * y * 2 + im);
+      x = static_cast<float>((static_cast<Extended>(xx) - yy) + re);
+      const Extended xSquare = static_cast<Extended>(x) * x, ySquare = static_cast<Extended>(y) * y;
+      if (tie == 0 && (isTie(xSquare) || isTie(ySquare))) tie = n;
+      xx = static_cast<float>(xSquare);
+      yy = static_cast<float>(ySquare);
+      if (static_cast<Extended>(xx) + yy > 4) return n > tie + 40 ? tie : 0;
+    }
+    return 0;
+  };
+  std::mt19937 random(99);
+  std::uniform_real_distribution<float> re(-2.0f, 0.5f), im(0.0f, 1.2f);
+  std::vector<Row> rows;
+  while (rows.size() < 100) {
+    const float a = re(random), b = im(random);
+    if (tieStep(a, b) != 0) rows.push_back({0.0f, a, b, 1, 800.0f});
+  }
+  Check(rows);
 }
 
 // |z|^2 = 4 exactly goes on: c = -2 (z = 2 for ever), c = 2i (z = 2i, then escapes),
