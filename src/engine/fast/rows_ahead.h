@@ -44,9 +44,11 @@ public:
   RowsAhead(const RowsAhead &) = delete;
   RowsAhead &operator=(const RowsAhead &) = delete;
 
-  // The key.Width counts of `row` (0 <= row < key.Height) under `key`, valid
-  // until the next call of Row or Cancel. Asking for the rows in ascending order
-  // keeps the workers busy on the rows that follow.
+  // The key.Width counts of `row` (0 <= row < key.Height) under `key`, with the
+  // contract of EscapeCountsRow (0: the caller asks the reference), valid until
+  // the next call of Row or Cancel. Asking for the rows in ascending order keeps
+  // the workers busy on the rows that follow. Row, Cancel and the destructor
+  // belong to the consumer's thread.
   const std::int32_t *Row(const RowKey &key, std::int32_t row);
 
   // Throws away every row in flight; the workers stop their rows promptly and
