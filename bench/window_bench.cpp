@@ -1,0 +1,84 @@
+// The window's own cost: a whole render in the real window (offscreen) of a
+// 1920 x 1080 picture against the fast engine alone on the same view.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "engine/fast/fast_render.h"
+#include "main/frm_main.h"
+#include "platform/picture_box.h"
+
+namespace {
+
+struct View {
+  const char *xmin, *xmax, *ymin, *ymax, *limit;
+  vortelia::ViewBounds bounds;
+  float limitValue;
+};
+
+// (a) the default view, limit 512; (d) a boundary zoom, limit 4096.
+const View Views[] = {
+    {"-2", "1.25", "-1.25", "1.25", "512", {1.25f, -2.0f, 1.25f, -1.25f}, 512.0f},
+    {"-0.7485", "-0.7445", "0.1", "0.104", "4096", {-0.7445f, -0.7485f, 0.104f, 0.1f}, 4096.0f},
+};
+
+void WindowRender(benchmark::State &state) {
+  const View &view = Views[state.range(0)];
+  vortelia::TfrmMain form;
+  form.resize(1924, 1185);
+  form.show();
+  QApplication::processEvents();
+  if (form.PaintBox1->width() != 1920 || form.PaintBox1->height() != 1080) {
+    state.SkipWithError("the picture is not 1920 x 1080");
+    return;
+  }
+  // The bench runs in the C locale: "." is the decimal separator.
+  form.txtMaxIterations->setText(view.limit);
+  form.txtXmin->setText(view.xmin);
+  form.txtXmax->setText(view.xmax);
+  form.txtYmin->setText(view.ymin);
+  form.txtYmax->setText(view.ymax);
+  for (auto _ : state) form.cmdStart->click();
+  state.counters["pixels/s"] = benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void EngineAlone(benchmark::State &state) {
+  const View &view = Views[state.range(0)];
+  vortelia::RenderRequest request;
+  request.Bounds = view.bounds;
+  request.Width = 1920;
+  request.Height = 1080;
+  request.Limit = view.limitValue;
+  std::vector<std::uint8_t> picture(1920u * 1080u * 3u);
+  vortelia::fast::RowsAhead rows(static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency())));
+  for (auto _ : state) {
+    vortelia::fast::RenderPictureFast(request, rows, [&](std::int32_t row) {
+      return picture.data() + static_cast<std::size_t>(row) * 1920u * 3u;
+    });
+    benchmark::DoNotOptimize(picture.data());
+  }
+  state.counters["pixels/s"] = benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(EngineAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(WindowRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("LC_ALL", "C", 1);
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
