@@ -46,8 +46,10 @@ void WindowRender(benchmark::State &state) {
   form.txtXmax->setText(view.xmax);
   form.txtYmin->setText(view.ymin);
   form.txtYmax->setText(view.ymax);
-  for (auto _ : state) form.cmdStart->click();
-  state.counters["pixels/s"] = benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
+  for (auto _ : state)
+    form.cmdStart->click();
+  state.counters["pixels/s"] =
+      benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void EngineAlone(benchmark::State &state) {
@@ -58,14 +60,16 @@ void EngineAlone(benchmark::State &state) {
   request.Height = 1080;
   request.Limit = view.limitValue;
   std::vector<std::uint8_t> picture(1920u * 1080u * 3u);
-  vortelia::fast::RowsAhead rows(static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency())));
+  vortelia::fast::RowsAhead rows(
+      static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency())));
   for (auto _ : state) {
     vortelia::fast::RenderPictureFast(request, rows, [&](std::int32_t row) {
       return picture.data() + static_cast<std::size_t>(row) * 1920u * 3u;
     });
     benchmark::DoNotOptimize(picture.data());
   }
-  state.counters["pixels/s"] = benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(EngineAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

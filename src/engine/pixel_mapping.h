@@ -22,7 +22,8 @@ struct Point {
 Steps PixelSteps(const ViewBounds &bounds, std::int32_t width, std::int32_t height);
 
 // The pixel's top-left corner: single(column * StepX + Xmin), single(row * StepY + Ymin).
-inline Point PixelPoint(std::int32_t column, std::int32_t row, float stepX, float stepY, float xmin, float ymin);
+inline Point PixelPoint(std::int32_t column, std::int32_t row, float stepX, float stepY, float xmin,
+                        float ymin);
 
 // The band from (x1, y1) to (x2, y2) on a picture of width x height, unsorted
 // and unclamped; every new bound is computed from the bounds before the zoom.

@@ -15,6 +15,7 @@
 #include "engine/escape_count.h"
 #include "engine/fast/rows_ahead.h"
 #include "engine/pixel_mapping.h"
+#include "main/pixel_fonts.h"
 #include "numbers/number_formats.h"
 #include "platform/about_box.h"
 #include "platform/app_cursor.h"
@@ -25,7 +26,6 @@
 #include "platform/status_bar.h"
 #include "platform/ticks.h"
 #include "platform/up_down.h"
-#include "main/pixel_fonts.h"
 #include "ui_frm_main.h"
 
 // The window icon lives in a resource of this static library; it must be
@@ -71,7 +71,8 @@ TfrmMain::TfrmMain(QWidget *parent)
   ui_->setupUi(this);
   UsePixelFonts(this);
   // Labels take the size of their text in their font.
-  for (QLabel *label : findChildren<QLabel *>()) label->adjustSize();
+  for (QLabel *label : findChildren<QLabel *>())
+    label->adjustSize();
   Bevel1 = ui_->Bevel1;
   PaintBox1 = ui_->PaintBox1;
   cmdStart = ui_->cmdStart;
@@ -92,7 +93,8 @@ TfrmMain::TfrmMain(QWidget *parent)
   move(207, 104);
   // The smallest client area that keeps the picture at least one pixel each way.
   setMinimumSize(5, 106);
-  for (QPushButton *button : {cmdStart, cmdExit, cmdAbout}) button->setDefault(false);
+  for (QPushButton *button : {cmdStart, cmdExit, cmdAbout})
+    button->setDefault(false);
   cmbColorScheme->setMaxVisibleItems(SchemeCount);
   StatusBar1->SetPanels({
       {QStringLiteral("Vortelia v1.0"), 121, Qt::AlignLeft, platform::PanelBevel::Lowered},
@@ -272,7 +274,9 @@ void TfrmMain::closeEvent(QCloseEvent *event) {
 
 // ---------------------------------------------------------------- render
 
-std::int32_t TfrmMain::PointColor(float re, float im) { return CountColor(EscapeCount(re, im, MaxIterations)); }
+std::int32_t TfrmMain::PointColor(float re, float im) {
+  return CountColor(EscapeCount(re, im, MaxIterations));
+}
 
 std::int32_t TfrmMain::CountColor(std::int32_t n) {
   return SchemeColor(cmbColorScheme->currentIndex(), n, static_cast<std::int32_t>(MaxIterations));

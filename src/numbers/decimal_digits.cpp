@@ -8,7 +8,8 @@ namespace vortelia {
 namespace {
 
 void StripTrailingZeros(std::string &digits) {
-  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  while (!digits.empty() && digits.back() == '0')
+    digits.pop_back();
 }
 
 } // namespace
@@ -45,7 +46,8 @@ void DecimalDigits::RoundHalfUp(int count) {
   Digits.resize(keep);
   if (up) {
     std::size_t i = keep;
-    while (i > 0 && Digits[i - 1] == '9') Digits[--i] = '0';
+    while (i > 0 && Digits[i - 1] == '9')
+      Digits[--i] = '0';
     if (i == 0) {
       Digits.insert(Digits.begin(), '1');
       Digits.resize(keep == 0 ? 1 : keep);

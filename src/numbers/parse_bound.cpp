@@ -21,7 +21,8 @@ Extended ParseBound(std::string_view text, const DecimalSeparator &separator) {
   std::string_view rest = text;
   auto take = [&rest](auto predicate) {
     std::size_t n = 0;
-    while (n < rest.size() && predicate(rest[n])) ++n;
+    while (n < rest.size() && predicate(rest[n]))
+      ++n;
     std::string_view run = rest.substr(0, n);
     rest.remove_prefix(n);
     return run;

@@ -21,11 +21,14 @@ int HexValue(char c) {
 
 std::int32_t ParseLimit(std::string_view text) {
   std::string_view rest = text;
-  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  while (!rest.empty() && rest.front() == ' ')
+    rest.remove_prefix(1);
 
   std::size_t hexPrefix = 0;
-  if (rest.starts_with("0x") || rest.starts_with("0X")) hexPrefix = 2;
-  else if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X')) hexPrefix = 1;
+  if (rest.starts_with("0x") || rest.starts_with("0X"))
+    hexPrefix = 2;
+  else if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X'))
+    hexPrefix = 1;
 
   if (hexPrefix > 0) {
     rest.remove_prefix(hexPrefix);

@@ -6,12 +6,15 @@
 namespace vortelia::platform {
 
 void AppCursor::SetHourGlass() {
-  if (QGuiApplication::overrideCursor() == nullptr) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  else QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+  if (QGuiApplication::overrideCursor() == nullptr)
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  else
+    QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 void AppCursor::SetDefault() {
-  while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+  while (QGuiApplication::overrideCursor() != nullptr)
+    QGuiApplication::restoreOverrideCursor();
 }
 
 bool AppCursor::IsHourGlass() {

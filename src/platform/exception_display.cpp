@@ -31,8 +31,8 @@ std::unique_ptr<ExceptionDisplay> ExceptionDisplay::Replace(std::unique_ptr<Exce
 }
 
 void MessageBoxDisplay::Show(const QString &message) {
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Vortelia"), DisplayedMessage(message), QMessageBox::Ok,
-                  QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Vortelia"), DisplayedMessage(message),
+                  QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }
 

@@ -48,8 +48,10 @@ void PictureBox::FillRect(int left, int top, int right, int bottom) {
 void PictureBox::PlotOutlinePixel(int x, int y, QRgb pen) {
   if (x < 0 || y < 0 || x >= picture_.width() || y >= picture_.height()) return;
   auto *line = reinterpret_cast<QRgb *>(picture_.scanLine(y));
-  if (canvas_.Mode == PenMode::Xor) line[x] = 0xFF000000u | ((line[x] ^ pen) & 0x00FFFFFFu);
-  else line[x] = 0xFF000000u | pen;
+  if (canvas_.Mode == PenMode::Xor)
+    line[x] = 0xFF000000u | ((line[x] ^ pen) & 0x00FFFFFFu);
+  else
+    line[x] = 0xFF000000u | pen;
 }
 
 void PictureBox::Rectangle(int left, int top, int right, int bottom) {
@@ -89,7 +91,9 @@ void PictureBox::TextOut(int x, int y, const QString &text) {
   Changed(box.adjusted(-2, 0, 2, 0));
 }
 
-int PictureBox::TextWidth(const QString &text) const { return QFontMetrics(canvas_.Font).horizontalAdvance(text); }
+int PictureBox::TextWidth(const QString &text) const {
+  return QFontMetrics(canvas_.Font).horizontalAdvance(text);
+}
 
 int PictureBox::TextHeight() const { return QFontMetrics(canvas_.Font).height(); }
 
@@ -103,7 +107,8 @@ void PictureBox::ShowBitmap(const QImage &bitmap) {
 }
 
 bool PictureBox::ShowRows(const QImage &bitmap, int firstRow, int endRow) {
-  if (drawnSinceShow_ || bitmap.width() != picture_.width() || bitmap.height() != picture_.height()) return false;
+  if (drawnSinceShow_ || bitmap.width() != picture_.width() || bitmap.height() != picture_.height())
+    return false;
   firstRow = std::max(firstRow, 0);
   endRow = std::min(endRow, bitmap.height());
   if (bitmap.format() == QImage::Format_BGR888) {
@@ -114,7 +119,8 @@ bool PictureBox::ShowRows(const QImage &bitmap, int firstRow, int endRow) {
         target[x] = qRgb(source[2], source[1], source[0]);
     }
   } else {
-    const QImage rows = bitmap.copy(0, firstRow, bitmap.width(), endRow - firstRow).convertToFormat(PictureFormat);
+    const QImage rows =
+        bitmap.copy(0, firstRow, bitmap.width(), endRow - firstRow).convertToFormat(PictureFormat);
     for (int row = firstRow; row < endRow; ++row)
       std::memcpy(picture_.scanLine(row), rows.constScanLine(row - firstRow),
                   static_cast<std::size_t>(bitmap.width()) * 4);
@@ -131,7 +137,8 @@ void PictureBox::paintEvent(QPaintEvent *event) {
   const QRect outside = area.intersected(QRect(QPoint(0, 0), picture_.size()));
   if (outside != area) {
     const QRegion rest = QRegion(area).subtracted(QRegion(picture_.rect()));
-    for (const QRect &r : rest) painter.fillRect(r, palette().window());
+    for (const QRect &r : rest)
+      painter.fillRect(r, palette().window());
   }
 }
 

@@ -32,7 +32,8 @@ void StatusBar::SetPanelWidth(int index, int width) {
 
 QRect StatusBar::PanelRect(int index) const {
   int left = 0;
-  for (int i = 0; i < index; ++i) left += panels_[static_cast<std::size_t>(i)].Width;
+  for (int i = 0; i < index; ++i)
+    left += panels_[static_cast<std::size_t>(i)].Width;
   const bool last = index == PanelCount() - 1;
   const int right = last ? width() : left + panels_[static_cast<std::size_t>(index)].Width - PanelGap;
   return QRect(QPoint(left, PanelGap), QPoint(right - 1, height() - 1));
@@ -47,8 +48,8 @@ void StatusBar::paintEvent(QPaintEvent *) {
     if (box.width() <= 0) continue;
     if (panel.Bevel == PanelBevel::Lowered) qDrawShadePanel(&painter, box, palette(), true, 1);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(box.adjusted(TextMargin, 0, -TextMargin, 0), static_cast<int>(panel.Alignment | Qt::AlignVCenter),
-                     panel.Text);
+    painter.drawText(box.adjusted(TextMargin, 0, -TextMargin, 0),
+                     static_cast<int>(panel.Alignment | Qt::AlignVCenter), panel.Text);
   }
 }
 

@@ -45,7 +45,8 @@ std::int32_t ParseScheme(const std::string &text) {
   for (std::int32_t i = 0; i < SchemeCount; ++i)
     if (text == SchemeNames[static_cast<std::size_t>(i)] || text == std::to_string(i)) return i;
   std::string names;
-  for (auto name : SchemeNames) names += " \"" + std::string(name) + "\"";
+  for (auto name : SchemeNames)
+    names += " \"" + std::string(name) + "\"";
   throw UsageError("--scheme: '" + text + "' is neither 0..4 nor one of" + names);
 }
 
@@ -56,7 +57,8 @@ ZoomBand ParseZoom(const std::string &text) {
   for (std::size_t i = 0; i < 4; ++i) {
     const std::size_t comma = text.find(',', start);
     const bool last = i == 3;
-    if (last != (comma == std::string::npos)) throw UsageError("--zoom: expected X1,Y1,X2,Y2, got '" + text + "'");
+    if (last != (comma == std::string::npos))
+      throw UsageError("--zoom: expected X1,Y1,X2,Y2, got '" + text + "'");
     *corners[i] = ParseWhole(text.substr(start, last ? std::string::npos : comma - start), "--zoom");
     start = comma + 1;
   }
@@ -79,31 +81,48 @@ RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
       if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
       return arguments[++i];
     };
-    if (name == "--xmin") options.XminText = value();
-    else if (name == "--xmax") options.XmaxText = value();
-    else if (name == "--ymin") options.YminText = value();
-    else if (name == "--ymax") options.YmaxText = value();
-    else if (name == "--size") ParseSize(value(), options);
-    else if (name == "--limit") options.Limit = ParseLimitOption(value());
-    else if (name == "--scheme") options.Scheme = ParseScheme(value());
-    else if (name == "--zoom") options.Zooms.push_back(ParseZoom(value()));
+    if (name == "--xmin")
+      options.XminText = value();
+    else if (name == "--xmax")
+      options.XmaxText = value();
+    else if (name == "--ymin")
+      options.YminText = value();
+    else if (name == "--ymax")
+      options.YmaxText = value();
+    else if (name == "--size")
+      ParseSize(value(), options);
+    else if (name == "--limit")
+      options.Limit = ParseLimitOption(value());
+    else if (name == "--scheme")
+      options.Scheme = ParseScheme(value());
+    else if (name == "--zoom")
+      options.Zooms.push_back(ParseZoom(value()));
     else if (name == "--repeat") {
       options.Repeat = ParseWhole(value(), "--repeat");
       if (options.Repeat < 1) throw UsageError("--repeat: must be 1 or more");
     } else if (name == "--engine") {
       const std::string engine = value();
-      if (engine == "reference") options.Engine = RenderEngine::Reference;
-      else if (engine == "fast") options.Engine = RenderEngine::Fast;
-      else throw UsageError("--engine: expected reference or fast, got '" + engine + "'");
+      if (engine == "reference")
+        options.Engine = RenderEngine::Reference;
+      else if (engine == "fast")
+        options.Engine = RenderEngine::Fast;
+      else
+        throw UsageError("--engine: expected reference or fast, got '" + engine + "'");
     } else if (name == "--threads") {
       options.Threads = ParseWhole(value(), "--threads");
       if (options.Threads < 1 || options.Threads > 256) throw UsageError("--threads: must be from 1 to 256");
-    } else if (name == "--print-bounds") options.PrintBounds = true;
-    else if (name == "--stats") options.Stats = true;
-    else if (name == "-o" || name == "--output") options.Output = value();
-    else if (name == "-h" || name == "--help") options.Help = true;
-    else if (name == "--version") options.Version = true;
-    else throw UsageError("unknown option '" + arguments[i] + "'");
+    } else if (name == "--print-bounds")
+      options.PrintBounds = true;
+    else if (name == "--stats")
+      options.Stats = true;
+    else if (name == "-o" || name == "--output")
+      options.Output = value();
+    else if (name == "-h" || name == "--help")
+      options.Help = true;
+    else if (name == "--version")
+      options.Version = true;
+    else
+      throw UsageError("unknown option '" + arguments[i] + "'");
   }
   return options;
 }
@@ -121,7 +140,8 @@ std::string UsageText() {
          "                     Written like the window's bound fields, with \".\" as the decimal separator.\n"
          "  --size WxH         picture size in pixels (default 380x239)\n"
          "  --limit N          iteration limit, a whole number from 1 to 32767 (default 512)\n"
-         "  --scheme S         colour scheme: 0 Pastell, 1 R\u00f6d-svart, 2 Bl\u00e5-gr\u00f6n, 3 Bl\u00e5-r\u00f6d, 4 Weirdo\n"
+         "  --scheme S         colour scheme: 0 Pastell, 1 R\u00f6d-svart, 2 Bl\u00e5-gr\u00f6n, 3 "
+         "Bl\u00e5-r\u00f6d, 4 Weirdo\n"
          "  --zoom X1,Y1,X2,Y2 zoom as a rubber band from (X1,Y1) to (X2,Y2) would; may be repeated\n"
          "  --repeat K         render K times in this process and keep the last picture\n"
          "  --engine E         reference: the plain scalar loop; fast (default): vector kernels and\n"

@@ -16,7 +16,6 @@ struct LimitCase {
 };
 void PrintTo(const LimitCase &c, std::ostream *os) { *os << "\"" << c.typed << "\""; }
 
-
 class IterationField : public WindowTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(IterationField, TakesWholeNumbersInRangeAndPutsBackTheLimitOtherwise) {
@@ -25,7 +24,9 @@ TEST_P(IterationField, TakesWholeNumbersInRangeAndPutsBackTheLimitOtherwise) {
   EXPECT_EQ(form->Limit(), c.limitAfter);
   EXPECT_EQ(form->txtMaxIterations->text(), QString::fromUtf8(c.fieldAfter ? c.fieldAfter : c.typed));
   if (c.error) {
-    EXPECT_EQ(errors, QStringList{QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(c.typed))});
+    EXPECT_EQ(
+        errors,
+        QStringList{QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(c.typed))});
   } else {
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(form->UpDown1->Position(), static_cast<int>(c.limitAfter));

@@ -18,7 +18,6 @@ struct LayoutCase {
 };
 void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.clientWidth << "x" << c.clientHeight; }
 
-
 class Layout : public WindowTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(Layout, PlacesEveryControlForTheClientSize) {
@@ -45,14 +44,62 @@ TEST_P(Layout, PlacesEveryControlForTheClientSize) {
   EXPECT_EQ(form->StatusBar1->PanelRect(2).right(), c.clientWidth - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ClientSizes, Layout,
-    ::testing::Values(
-        LayoutCase{384, 344, {1, 2, 382, 241}, {2, 3, 380, 239}, 247, 125, 130, 258, 272, "Mandelbrot 380 x 239", 243},
-        LayoutCase{385, 344, {1, 2, 383, 241}, {2, 3, 381, 239}, 247, 125, 130, 258, 272, "Mandelbrot 381 x 239", 244},
-        LayoutCase{386, 344, {1, 2, 384, 241}, {2, 3, 382, 239}, 247, 125, 130, 258, 272, "Mandelbrot 382 x 239", 245},
-        LayoutCase{387, 344, {1, 2, 385, 241}, {2, 3, 383, 239}, 247, 126, 131, 260, 272, "Mandelbrot 383 x 239", 246},
-        LayoutCase{384, 345, {1, 2, 382, 242}, {2, 3, 380, 240}, 248, 125, 130, 258, 273, "Mandelbrot 380 x 240", 243}));
+INSTANTIATE_TEST_SUITE_P(ClientSizes, Layout,
+                         ::testing::Values(LayoutCase{384,
+                                                      344,
+                                                      {1, 2, 382, 241},
+                                                      {2, 3, 380, 239},
+                                                      247,
+                                                      125,
+                                                      130,
+                                                      258,
+                                                      272,
+                                                      "Mandelbrot 380 x 239",
+                                                      243},
+                                           LayoutCase{385,
+                                                      344,
+                                                      {1, 2, 383, 241},
+                                                      {2, 3, 381, 239},
+                                                      247,
+                                                      125,
+                                                      130,
+                                                      258,
+                                                      272,
+                                                      "Mandelbrot 381 x 239",
+                                                      244},
+                                           LayoutCase{386,
+                                                      344,
+                                                      {1, 2, 384, 241},
+                                                      {2, 3, 382, 239},
+                                                      247,
+                                                      125,
+                                                      130,
+                                                      258,
+                                                      272,
+                                                      "Mandelbrot 382 x 239",
+                                                      245},
+                                           LayoutCase{387,
+                                                      344,
+                                                      {1, 2, 385, 241},
+                                                      {2, 3, 383, 239},
+                                                      247,
+                                                      126,
+                                                      131,
+                                                      260,
+                                                      272,
+                                                      "Mandelbrot 383 x 239",
+                                                      246},
+                                           LayoutCase{384,
+                                                      345,
+                                                      {1, 2, 382, 242},
+                                                      {2, 3, 380, 240},
+                                                      248,
+                                                      125,
+                                                      130,
+                                                      258,
+                                                      273,
+                                                      "Mandelbrot 380 x 240",
+                                                      243}));
 
 TEST_F(WindowTest, MinimumSizeKeepsThePictureAtLeastOnePixel) {
   form->resize(1, 1);
@@ -90,11 +137,13 @@ TEST_F(WindowTest, ControlsCarryTheirTextsAndTheListItsFiveSchemes) {
   EXPECT_EQ(form->cmdExit->text(), "Avsluta");
   const QStringList expected{"Pastell", "Röd-svart", "Blå-grön", "Blå-röd", "Weirdo"};
   QStringList items;
-  for (int i = 0; i < form->cmbColorScheme->count(); ++i) items << form->cmbColorScheme->itemText(i);
+  for (int i = 0; i < form->cmbColorScheme->count(); ++i)
+    items << form->cmbColorScheme->itemText(i);
   EXPECT_EQ(items, expected);
   EXPECT_FALSE(form->cmbColorScheme->isEditable());
   auto label = [this](const char *name) { return form->findChild<QLabel *>(name)->text(); };
-  for (const char *name : {"Label3", "Label4", "Label7", "Label8"}) EXPECT_EQ(label(name), QString(QChar(0x2264)));
+  for (const char *name : {"Label3", "Label4", "Label7", "Label8"})
+    EXPECT_EQ(label(name), QString(QChar(0x2264)));
   EXPECT_EQ(label("Label1"), "Re");
   EXPECT_EQ(label("Label5"), "Im");
   EXPECT_EQ(label("Label9"), "Maximalt antal iterationer:");
@@ -125,8 +174,9 @@ TEST_F(WindowTest, FontsResolveAndHaveTheLessOrEqualSign) {
 }
 
 TEST_F(WindowTest, TabOrderRunsThroughButtonsThenFields) {
-  QWidget *expected[] = {form->cmdStart, form->cmdExit, form->cmdAbout, form->txtXmin, form->txtXmax,
-                         form->txtYmin, form->txtYmax, form->txtMaxIterations, form->cmbColorScheme, form->cmdStart};
+  QWidget *expected[] = {form->cmdStart,       form->cmdExit, form->cmdAbout, form->txtXmin,
+                         form->txtXmax,        form->txtYmin, form->txtYmax,  form->txtMaxIterations,
+                         form->cmbColorScheme, form->cmdStart};
   form->activateWindow();
   form->cmdStart->setFocus();
   QApplication::processEvents();

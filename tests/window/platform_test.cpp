@@ -18,10 +18,10 @@ TEST(ExceptionDisplay, AppendsAFullStopOnlyAfterCharactersThatSortAfterIt) {
       {"Floating point overflow", "Floating point overflow."},
       {"", ""},
       {"Done.", "Done."},
-      {"Huh!", "Huh!"},      // '!' sorts before '.'
-      {"a-", "a-"},          // '-' sorts before '.'
-      {"x/", "x/."},         // '/' sorts after '.'
-      {"'12'", "'12'"},      // an apostrophe sorts before '.'
+      {"Huh!", "Huh!"}, // '!' sorts before '.'
+      {"a-", "a-"},     // '-' sorts before '.'
+      {"x/", "x/."},    // '/' sorts after '.'
+      {"'12'", "'12'"}, // an apostrophe sorts before '.'
       {"Svar: 0", "Svar: 0."},
   };
   for (const auto &[message, shown] : cases)
@@ -60,7 +60,8 @@ TEST(PictureBox, ExclusiveOrOutlineDrawnTwiceRestoresThePicture) {
   box.resize(40, 30);
   QImage bitmap(40, 30, QImage::Format_BGR888);
   for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 40; ++x) bitmap.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
+    for (int x = 0; x < 40; ++x)
+      bitmap.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
   box.ShowBitmap(bitmap);
   const QImage before = box.Picture();
   box.Canvas().Mode = platform::PenMode::Xor;

@@ -35,8 +35,10 @@ TEST_P(SchemePicture, EqualsTheRenderersPictureByteForByte) {
   const int scheme = GetParam();
   if (NoiseSource::Instance().State() != NoiseSource::StartState)
     GTEST_SKIP() << "needs a process of its own (ctest runs each case alone)";
-  if (scheme == 0) Press();
-  else form->cmbColorScheme->setCurrentIndex(scheme); // a new choice starts the render
+  if (scheme == 0)
+    Press();
+  else
+    form->cmbColorScheme->setCurrentIndex(scheme); // a new choice starts the render
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_TRUE(Status(1).startsWith("Uppritad"));
   EXPECT_EQ(Picture(), RendererPicture({"--engine", "reference", "--scheme", QString::number(scheme)}));
@@ -274,7 +276,8 @@ TEST_F(WindowTest, LimitTypedDuringARenderAppliesFromTheNextRow) {
     for (int column = 0; column < 380; ++column) {
       const float limit = row < 50 ? 512.0f : 20.0f;
       const Point c = PixelPoint(column, row, steps.StepX, steps.StepY, -1.0f, -1.25f);
-      const ColorValue v = ResolveColor(SchemeColor(0, EscapeCount(c.Re, c.Im, limit), static_cast<int>(limit)));
+      const ColorValue v =
+          ResolveColor(SchemeColor(0, EscapeCount(c.Re, c.Im, limit), static_cast<int>(limit)));
       manual.setPixel(column, row, qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
     }
   EXPECT_EQ(Picture(), manual);

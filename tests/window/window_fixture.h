@@ -55,10 +55,13 @@ protected:
   // of the next render (once that many rows are complete).
   void AfterRows(int rows, std::function<void()> action) {
     const std::uint64_t target =
-        form->PixelsComputed() + static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(form->PaintBox1->width());
+        form->PixelsComputed() +
+        static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(form->PaintBox1->width());
     afterRows_ = [this, target, action = std::move(action)] {
-      if (form->PixelsComputed() >= target) action();
-      else QTimer::singleShot(0, afterRows_);
+      if (form->PixelsComputed() >= target)
+        action();
+      else
+        QTimer::singleShot(0, afterRows_);
     };
     QTimer::singleShot(0, afterRows_);
   }
