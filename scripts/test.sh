@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: the normal build, then the
-# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up the machine, builds, and runs every test: the normal build, the same
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# Debian package's checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,5 +15,9 @@ if [ "${VORTELIA_SKIP_SANITIZERS:-0}" != "1" ]; then
     -DVORTELIA_BUILD_BENCHMARKS=OFF -DVORTELIA_WERROR=ON
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize --output-on-failure --timeout 1800 -j "$(nproc)" -LE slow
+fi
+# The Debian package: built, unpacked, every file where it belongs, validated, run once.
+if [ "${VORTELIA_SKIP_PACKAGE:-0}" != "1" ]; then
+  bash scripts/check-package.sh
 fi
 echo "test.sh: all tests passed"
