@@ -215,6 +215,41 @@ TEST(RowKernel, NearTheBoundary) {
   Check(rows);
 }
 
+// Inside the set most orbits settle on a cycle within a few dozen steps, which
+// the kernels detect early; rows across the main cardioid, the bulbs of periods
+// 2, 3 and 4, and across their borders (half the row just inside, half just
+// outside, where the orbits escape late), with limits around the early steps
+// and up to the highest. Dyadic rows inside reach midpoints and redo blocks.
+TEST(RowKernel, CyclesInsideTheSetAndJustOutside) {
+  struct Spot {
+    float Re, Im, Width;
+  };
+  constexpr double Pi = 3.14159265358979323846;
+  std::vector<Spot> spots = {
+      {-0.3f, 0.0f, 0.4f},    {-0.3f, 0.17f, 0.4f},  {-0.12f, -0.3f, 0.3f},
+      {-1.0f, 0.0f, 0.4f},    {-1.0f, 0.12f, 0.2f},  {-0.1225f, 0.7449f, 0.1f},
+      {-1.755f, 0.0f, 0.03f}, {0.28f, 0.53f, 0.04f}, {-0.1565f, 1.0322f, 0.03f},
+  };
+  // Borders of the main cardioid, c = e^{it} / 2 - e^{2it} / 4, and of the
+  // period-2 disc, c = -1 + e^{it} / 4, crossed by narrow rows.
+  for (double t = 0.3; t < Pi; t += 0.4) {
+    spots.push_back({static_cast<float>(std::cos(t) / 2 - std::cos(2 * t) / 4),
+                     static_cast<float>(std::sin(t) / 2 - std::sin(2 * t) / 4), 1e-4f});
+    spots.push_back({static_cast<float>(-1 + std::cos(t) / 4), static_cast<float>(std::sin(t) / 4), 1e-4f});
+  }
+  std::vector<Row> rows;
+  for (const Spot &spot : spots)
+    for (float limit : {17.0f, 63.0f, 64.0f, 65.0f, 300.0f, 4096.0f, 32767.0f}) {
+      const std::int32_t width = limit > 5000 ? 24 : 40;
+      rows.push_back(
+          {spot.Width / static_cast<float>(width), spot.Re - spot.Width / 2, spot.Im, width, limit});
+    }
+  for (float start : {-0.75f, -0.5f, -1.25f})
+    for (std::int32_t j = -12; j <= 12; j += 3)
+      rows.push_back({0x1p-9f, start, static_cast<float>(j) * 0x1p-6f, 64, 32767.0f});
+  Check(rows);
+}
+
 // Parts of 2^64 and more raise the overflow in the reference, and so do points
 // whose real part overflows single precision: both get the count 0.
 TEST(RowKernel, HugeCoordinates) {

@@ -20,8 +20,10 @@ namespace vortelia::fast::detail {
 namespace {
 
 constexpr int Lanes = 8;
-constexpr int Group = 3;  // independent vectors interleaved to hide the latency of a step
-constexpr int Block = 16; // steps between two looks at the lanes
+constexpr int Group = 3;       // independent vectors interleaved to hide the latency of a step
+constexpr int Block = 16;      // steps between two looks at the lanes
+constexpr int SaveEvery = 4;   // steps between the states compared with early in an orbit (see RunBlock)
+constexpr int EarlyOrbit = 64; // steps before a block below which a lane takes those extra states
 
 // What a block of steps changes, kept in registers.
 struct Hot {
@@ -49,10 +51,11 @@ struct Constants {
   __m512i One = _mm512_set1_epi64(1);
   __m512i Low29 = _mm512_set1_epi64(0x1FFFFFFF);
   __m512i Half29 = _mm512_set1_epi64(0x10000000);
-  __m512i EarlySaves = _mm512_set1_epi64(512); // below this N the state is saved after every block
+  __m512i EarlySteps = _mm512_set1_epi64(EarlyOrbit);
   __m512i AllOnes = _mm512_set1_epi64(-1);
   __m512i TinyBits = _mm512_set1_epi64(0x3E40000000000000 - 1); // bits(2^-27) - 1
   __m512i BlockSteps = _mm512_set1_epi64(Block);
+  __m512i BlockLow = _mm512_set1_epi64(Block - 1);
   __m512i Cap;
 };
 
@@ -79,7 +82,7 @@ inline __m512i MidpointTest(__m512d a, const Constants &k) {
   return _mm512_ternarylogic_epi64(_mm512_castpd_si512(a), k.Low29, k.Half29, 0x6A);
 }
 
-inline void Step(Hot &v, const Cold &c, const Constants &k) {
+inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m512d savedY) {
   const __mmask8 active = v.Active;
   // 2x y has at most 48 significant bits and is exact in double, as in extended:
   // the fma is RN53(2xy + Im c), one rounding of the exact sum, as RN64 is in extended.
@@ -108,8 +111,8 @@ inline void Step(Hot &v, const Cold &c, const Constants &k) {
   const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(xx), _mm512_castpd_si512(yy));
   v.Tiny = _mm512_mask_min_epu64(v.Tiny, active, v.Tiny, _mm512_sub_epi64(smaller, k.One));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
-  v.Cycle |= _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, c.SavedX, _CMP_EQ_OQ), y, c.SavedY,
-                                     _CMP_EQ_OQ);
+  v.Cycle |=
+      _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, savedX, _CMP_EQ_OQ), y, savedY, _CMP_EQ_OQ);
   v.X = x;
   v.Y = y;
   v.XX = xx;
@@ -124,18 +127,43 @@ static_assert(Block % 8 == 0);
 
 // Block steps of every vector, interleaved. The vectors are copied into locals
 // that are never addressed, so that they stay in registers.
+//
+// Orbits inside the set mostly settle within a few dozen steps on a cycle of
+// length 1, 2 or 3. A lane with fewer than EarlyOrbit steps before the block
+// therefore also compares with its state of every fourth step of the block:
+// (x, y) of step s is an actual state of the orbit, so equality at a later step
+// of the block proves a repetition as the saved state does. These states are
+// only held for the rest of the block: the block's end saves such lanes again
+// (see EndBlock), and a redone block starts from the state saved before it.
 inline void RunBlock(Hot *hot, const Cold *cold, const Constants &k, History *history) {
   static_assert(Group == 2 || Group == 3);
+  static_assert(Block % SaveEvery == 0);
   Hot a = hot[0], b = hot[1], c = Group == 3 ? hot[Group - 1] : hot[0];
+  const Cold &ca = cold[0], &cb = cold[1], &cc = cold[Group - 1];
+  __m512d sxa = ca.SavedX, sya = ca.SavedY, sxb = cb.SavedX, syb = cb.SavedY, sxc = cc.SavedX,
+          syc = cc.SavedY;
+  const __mmask8 ea = _mm512_cmplt_epi64_mask(ca.N, k.EarlySteps);
+  const __mmask8 eb = _mm512_cmplt_epi64_mask(cb.N, k.EarlySteps);
+  const __mmask8 ec = _mm512_cmplt_epi64_mask(cc.N, k.EarlySteps);
   History ha{}, hb{}, hc{};
 #pragma GCC unroll 32
   for (int s = 0; s < Block; ++s) {
     ha.Words[s / 8] |= static_cast<std::uint64_t>(a.Active) << (8 * (s % 8));
     hb.Words[s / 8] |= static_cast<std::uint64_t>(b.Active) << (8 * (s % 8));
     if constexpr (Group == 3) hc.Words[s / 8] |= static_cast<std::uint64_t>(c.Active) << (8 * (s % 8));
-    Step(a, cold[0], k);
-    Step(b, cold[1], k);
-    if constexpr (Group == 3) Step(c, cold[Group - 1], k);
+    Step(a, ca, k, sxa, sya);
+    Step(b, cb, k, sxb, syb);
+    if constexpr (Group == 3) Step(c, cc, k, sxc, syc);
+    if ((s + 1) % SaveEvery == 0 && s + 1 < Block) {
+      sxa = _mm512_mask_mov_pd(sxa, ea, a.X);
+      sya = _mm512_mask_mov_pd(sya, ea, a.Y);
+      sxb = _mm512_mask_mov_pd(sxb, eb, b.X);
+      syb = _mm512_mask_mov_pd(syb, eb, b.Y);
+      if constexpr (Group == 3) {
+        sxc = _mm512_mask_mov_pd(sxc, ec, c.X);
+        syc = _mm512_mask_mov_pd(syc, ec, c.Y);
+      }
+    }
   }
   hot[0] = a;
   hot[1] = b;
@@ -214,11 +242,15 @@ private:
       Retire(c, done, counted, history);
       Refill(h, c, done);
     }
-    // Cycle detection (Brent): save the state when N passes NextSave, then double
-    // it; early on after every block, which finds short cycles sooner.
+    // Cycle detection (Brent's scheme with a slower growth): save the state when N
+    // passes NextSave; the gap to the next save is a block, or N / 8 in whole
+    // blocks once that is more. A cycle of length L is found once a gap reaches L.
+    // Early lanes are thus saved after every block, which RunBlock's extra states
+    // continue; any saved state is one the orbit passed, so any schedule is exact.
     const __mmask8 save = h.Active & _mm512_cmpge_epi64_mask(c.N, c.NextSave);
-    const __m512i next = _mm512_mask_add_epi64(_mm512_slli_epi64(c.N, 1),
-                                               _mm512_cmplt_epi64_mask(c.N, k_.EarlySaves), c.N, k_.One);
+    const __m512i gap =
+        _mm512_max_epi64(k_.BlockSteps, _mm512_andnot_si512(k_.BlockLow, _mm512_srli_epi64(c.N, 3)));
+    const __m512i next = _mm512_add_epi64(c.N, gap);
     c.SavedX = _mm512_mask_mov_pd(c.SavedX, save, h.X);
     c.SavedY = _mm512_mask_mov_pd(c.SavedY, save, h.Y);
     c.NextSave = _mm512_mask_mov_epi64(c.NextSave, save, next);
