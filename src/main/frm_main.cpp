@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/color_schemes.h"
+#include "engine/count_colors.h"
 #include "engine/escape_count.h"
 #include "engine/fast/rows_ahead.h"
 #include "engine/pixel_mapping.h"
@@ -340,13 +341,16 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
     key.Width = width;
     key.Height = height;
     const std::int32_t *counts = rowsAhead_->Row(key, row);
+    // The limit and the scheme can only change while events are dispatched,
+    // between rows: within a row the colours of the counts are looked up.
+    countColors_.Prepare(cmbColorScheme->currentIndex(), static_cast<std::int32_t>(MaxIterations));
     std::uint8_t *pixel = RenderBitmap.scanLine(row);
     for (std::int32_t column = 0; column < width; ++column) {
       // The origin is read from the model at every pixel: a reset during the
       // render moves the remaining pixels to the default origin.
       std::int32_t color;
       if (counts[column] != 0) {
-        color = CountColor(counts[column]);
+        color = countColors_.Color(counts[column]);
       } else {
         // A point the fast engine does not give: the reference computes it and
         // raises the floating-point error where there is one.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/count_colors.h"
 #include "engine/view_bounds.h"
 #include "numbers/decimal_separator.h"
 
@@ -105,6 +106,7 @@ private:
   std::unique_ptr<Ui::TfrmMain> ui_;
   // Worker threads that compute the escape counts of the rows ahead of the one being coloured.
   std::unique_ptr<fast::RowsAhead> rowsAhead_;
+  CountColors countColors_;
 
   // The view and the limit.
   float Xmax = DefaultBounds.Xmax;

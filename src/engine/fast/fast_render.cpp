@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/count_colors.h"
 #include "engine/escape_count.h"
 
 namespace vortelia::fast {
@@ -21,14 +22,8 @@ RenderTotals RenderPictureFast(const RenderRequest &request, RowsAhead &rows, co
   key.Height = request.Height;
   // The colour of every count that draws no noise, looked up instead of
   // computed per pixel; counts that draw noise are coloured in pixel order.
-  const std::int32_t tableSize = limit >= 0 && limit <= MaxLimit ? limit + 2 : 0;
-  std::vector<ColorValue> colors(static_cast<std::size_t>(tableSize));
-  std::vector<bool> draws(static_cast<std::size_t>(tableSize), true);
-  for (std::int32_t n = 1; n < tableSize; ++n) {
-    if (SchemeDraws(request.Scheme, n, limit)) continue;
-    draws[static_cast<std::size_t>(n)] = false;
-    colors[static_cast<std::size_t>(n)] = ResolveColor(SchemeColor(request.Scheme, n, limit));
-  }
+  CountColors colors;
+  colors.Prepare(request.Scheme, limit);
   try {
     for (std::int32_t row = 0; row < request.Height; ++row) {
       const std::int32_t *counts = rows.Row(key, row);
@@ -41,9 +36,7 @@ RenderTotals RenderPictureFast(const RenderRequest &request, RowsAhead &rows, co
           n = EscapeCount(c.Re, c.Im, request.Limit);
         }
         totals.Steps += static_cast<std::uint64_t>(n);
-        const auto i = static_cast<std::size_t>(n);
-        PackPixel(pixel, n < tableSize && !draws[i] ? colors[i]
-                                                    : ResolveColor(SchemeColor(request.Scheme, n, limit)));
+        PackPixel(pixel, colors.Color(n));
         pixel += 3;
       }
       if (rowDone) rowDone(row + 1);
