@@ -1,0 +1,35 @@
+// The table of colours per count gives the colours and the noise draws of
+// the schemes themselves, in the same order.
+
+#include <gtest/gtest.h>
+
+#include "engine/count_colors.h"
+#include "engine/noise_source.h"
+
+namespace vortelia {
+namespace {
+
+TEST(CountColors, MatchesTheSchemesColourAndNoiseForEveryCount) {
+  CountColors table;
+  for (std::int32_t scheme = 0; scheme < SchemeCount; ++scheme) {
+    for (std::int32_t limit : {1, 9, 40, 100, 249, 512, 32767}) {
+      table.Prepare(scheme, limit);
+      for (std::int32_t n = 1; n <= limit + 1; n += (limit > 1000 ? 97 : 1)) {
+        // Each count twice: once from the table, once from the scheme, with the
+        // noise state checked to move exactly alike.
+        const std::uint64_t before = NoiseSource::Instance().State();
+        const ColorValue fromTable = table.Color(n);
+        const std::uint64_t afterTable = NoiseSource::Instance().State();
+        const ColorValue direct = ResolveColor(SchemeColor(scheme, n, limit));
+        const std::uint64_t afterDirect = NoiseSource::Instance().State();
+        const std::uint64_t draw = afterTable == before ? 0 : 1;
+        EXPECT_EQ(draw, SchemeDraws(scheme, n, limit) ? 1u : 0u) << scheme << " " << limit << " " << n;
+        if (draw == 0) EXPECT_EQ(fromTable, direct) << scheme << " " << limit << " " << n;
+        EXPECT_EQ(afterDirect == afterTable, draw == 0);
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace vortelia
