@@ -123,5 +123,22 @@ if [ "$help_options" != "$man_options" ]; then
   fail "the manual page and --help name different options (< --help only, > manual only)"
 fi
 
+# On a disposable machine (CI): install the package for real with apt-get, run
+# both programs from the shell, and remove it again.
+if [ "${VORTELIA_INSTALL_PACKAGE:-0}" = "1" ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "./$deb" ||
+    fail "apt-get could not install $deb"
+  command -v vortelia-render >/dev/null || fail "vortelia-render is not on the PATH after installing"
+  vortelia-render --size 32x20 -o "$scratch/installed.png" || fail "the installed renderer failed"
+  if [ "$window" = "1" ]; then
+    status=0
+    QT_QPA_PLATFORM=offscreen timeout 3 vortelia || status=$?
+    [ "$status" = "124" ] || fail "the installed vortelia did not keep running (exit $status)"
+  fi
+  man -w vortelia-render >/dev/null || fail "man does not find vortelia-render"
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y vortelia >/dev/null
+  echo "check-package: installed with apt-get, ran both programs, removed"
+fi
+
 echo "check-package: $deb is fine:"
 dpkg-deb --contents "$deb" | awk '{print "  " $NF}'
