@@ -24,7 +24,9 @@ TEST(CountColors, MatchesTheSchemesColourAndNoiseForEveryCount) {
         const std::uint64_t afterDirect = NoiseSource::Instance().State();
         const std::uint64_t draw = afterTable == before ? 0 : 1;
         EXPECT_EQ(draw, SchemeDraws(scheme, n, limit) ? 1u : 0u) << scheme << " " << limit << " " << n;
-        if (draw == 0) EXPECT_EQ(fromTable, direct) << scheme << " " << limit << " " << n;
+        if (draw == 0) {
+          EXPECT_EQ(fromTable, direct) << scheme << " " << limit << " " << n;
+        }
         EXPECT_EQ(afterDirect == afterTable, draw == 0);
       }
     }
