@@ -1,6 +1,7 @@
 // The iteration field, its spin arrows, and the bound fields kept in step
 // with the model.
 
+#include <QLocale>
 #include <QToolButton>
 
 #include "window_fixture.h"
@@ -101,6 +102,22 @@ TEST_F(WindowTest, ConversionErrorLeavesTheLimitAndTheNextChangeRunsAgain) {
   Type(form->txtMaxIterations, "77");
   EXPECT_EQ(form->Limit(), 77.0f);
   EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(WindowTest, DecimalSeparatorIsReadAgainWhenTheLocaleChanges) {
+  ASSERT_EQ(form->txtXmax->text(), "1,25");
+  QLocale::setDefault(QLocale::c());
+  QEvent change(QEvent::LocaleChange);
+  QApplication::sendEvent(form.get(), &change);
+  QLocale::setDefault(QLocale::system());
+  // The fields are rewritten with the new separator at the next change of the limit.
+  Type(form->txtMaxIterations, "600");
+  EXPECT_EQ(form->txtXmax->text(), "1.25");
+  EXPECT_EQ(form->txtYmin->text(), "-1.25");
+  Press();
+  EXPECT_TRUE(errors.isEmpty()) << "the fields read back with the same separator";
+  EXPECT_TRUE(Status(1).startsWith("Uppritad"));
+  EXPECT_TRUE(Status(1).contains('.'));
 }
 
 TEST(Locale, FieldsUseTheUsersDecimalSeparator) {
