@@ -276,10 +276,7 @@ void TfrmMain::closeEvent(QCloseEvent *event) {
 // ---------------------------------------------------------------- render
 
 std::int32_t TfrmMain::PointColor(float re, float im) {
-  return CountColor(EscapeCount(re, im, MaxIterations));
-}
-
-std::int32_t TfrmMain::CountColor(std::int32_t n) {
+  const std::int32_t n = EscapeCount(re, im, MaxIterations);
   return SchemeColor(cmbColorScheme->currentIndex(), n, static_cast<std::int32_t>(MaxIterations));
 }
 
@@ -346,31 +343,22 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
     countColors_.Prepare(cmbColorScheme->currentIndex(), static_cast<std::int32_t>(MaxIterations));
     std::uint8_t *pixel = RenderBitmap.scanLine(row);
     for (std::int32_t column = 0; column < width; ++column) {
-      // The origin is read from the model at every pixel: a reset during the
-      // render moves the remaining pixels to the default origin.
-      std::int32_t color;
+      ColorValue color;
       if (counts[column] != 0) {
         color = countColors_.Color(counts[column]);
       } else {
         // A point the fast engine does not give: the reference computes it and
-        // raises the floating-point error where there is one.
+        // raises the floating-point error where there is one. The origin comes
+        // from the model: a reset during the render moves the remaining pixels
+        // to the default origin.
         const Point c = PixelPoint(column, row, StepX, StepY, Xmin, Ymin);
-        color = PointColor(c.Re, c.Im);
+        color = ResolveColor(PointColor(c.Re, c.Im));
       }
-      PackPixel(pixel, ResolveColor(color));
+      PackPixel(pixel, color);
       pixel += 3;
       ++pixelsComputed_;
       if (CancelRequested) {
-        rowsAhead_->Cancel();
-        CancelRequested = false;
-        Busy = false;
-        ResetView();
-        AppCursor::SetDefault();
-        cmdAbout->setEnabled(true);
-        cmdExit->setEnabled(true);
-        StatusBar1->SetPanelText(1, QStringLiteral("Avbruten."));
-        RenderBitmap = QImage();
-        FinishRender();
+        CancelRender(RenderBitmap);
         return;
       }
     }
@@ -397,6 +385,19 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
   AppCursor::SetDefault();
   cmdAbout->setEnabled(true);
   cmdExit->setEnabled(true);
+  FinishRender();
+}
+
+void TfrmMain::CancelRender(QImage &RenderBitmap) {
+  rowsAhead_->Cancel();
+  CancelRequested = false;
+  Busy = false;
+  ResetView();
+  AppCursor::SetDefault();
+  cmdAbout->setEnabled(true);
+  cmdExit->setEnabled(true);
+  StatusBar1->SetPanelText(1, QStringLiteral("Avbruten."));
+  RenderBitmap = QImage();
   FinishRender();
 }
 

@@ -91,14 +91,13 @@ protected:
 
 private:
   std::int32_t PointColor(float re, float im);
-  // The colour of a count that is already known, with the limit and scheme as they stand.
-  std::int32_t CountColor(std::int32_t n);
   void ResetView();
   void ShowValues();
 
   void BindEvents();
   void DockStatusBar();
   void RenderRows(QImage &bitmap, std::int32_t width, std::int32_t height);
+  void CancelRender(QImage &RenderBitmap);
   void ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow);
   void ReturnToIdleAfterFailure();
   void FinishRender();

@@ -131,15 +131,9 @@ bool PictureBox::ShowRows(const QImage &bitmap, int firstRow, int endRow) {
 
 void PictureBox::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
+  // The picture always covers the whole control (EnsureCovers), so it alone is drawn.
   const QRect area = event->rect();
   painter.drawImage(area.topLeft(), picture_, area);
-  // Beyond a picture smaller than the control nothing is drawn: the background shows.
-  const QRect outside = area.intersected(QRect(QPoint(0, 0), picture_.size()));
-  if (outside != area) {
-    const QRegion rest = QRegion(area).subtracted(QRegion(picture_.rect()));
-    for (const QRect &r : rest)
-      painter.fillRect(r, palette().window());
-  }
 }
 
 void PictureBox::resizeEvent(QResizeEvent *event) {
