@@ -43,6 +43,19 @@ struct PixelBatch {
   RowStats *Stats = nullptr;
 };
 
+// A vector lane's block as it went, for RowStats::Audit.
+struct LaneBlock {
+  double Re = 0, Im = 0;
+  double X = 0, Y = 0, XX = 0, YY = 0;             // the state at the block's start
+  double EndX = 0, EndY = 0, EndXX = 0, EndYY = 0; // after the lane's steps, unless it escaped
+  std::int32_t Steps = 0;                          // steps the lane took in the block
+  bool Escaped = false;                            // whether the last of them escaped
+};
+
+// Runs the lane's steps exactly from the same state and counts the block into
+// the audit of `stats`, as wrong where the lane's end state or escape differs.
+void AuditLane(const LaneBlock &lane, RowStats &stats);
+
 // The roundings of a kernel applied to `count` doubles, so that tests can check
 // them on their own: to 24 bits with ties to even (Veltkamp's split), to 24
 // bits with ties away from zero (where the kernel has it, else Veltkamp's

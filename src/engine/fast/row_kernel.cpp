@@ -81,6 +81,31 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
   return 0;
 }
 
+void AuditLane(const LaneBlock &lane, RowStats &stats) {
+  const auto re = static_cast<float>(lane.Re), im = static_cast<float>(lane.Im);
+  auto x = static_cast<float>(lane.X), y = static_cast<float>(lane.Y);
+  auto xx = static_cast<float>(lane.XX), yy = static_cast<float>(lane.YY);
+  bool escaped = false;
+  std::int32_t step = 0;
+  while (step < lane.Steps && !escaped) {
+    y = static_cast<float>(static_cast<Extended>(x) * y * 2 + im);
+    x = static_cast<float>((static_cast<Extended>(xx) - yy) + re);
+    xx = static_cast<float>(static_cast<Extended>(x) * x);
+    yy = static_cast<float>(static_cast<Extended>(y) * y);
+    escaped = static_cast<Extended>(xx) + yy > 4;
+    ++step;
+  }
+  // An escape ends the lane's steps; otherwise the states must be the same.
+  const bool right =
+      escaped ? step == lane.Steps && lane.Escaped
+              : !lane.Escaped && x == lane.EndX && y == lane.EndY && xx == lane.EndXX && yy == lane.EndYY;
+  ++stats.AuditedBlocks;
+  if (!right && stats.WrongBlocks++ == 0) {
+    stats.WrongRe = re;
+    stats.WrongIm = im;
+  }
+}
+
 } // namespace detail
 
 bool KernelAvailable(KernelIsa isa) {

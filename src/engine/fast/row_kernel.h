@@ -51,6 +51,16 @@ bool EscapeCountsRow(float stepX, float xmin, float im, std::int32_t width, floa
 struct RowStats {
   std::uint64_t PortablePixels = 0; // pixels computed by the portable kernel from the start
   std::uint64_t RedoneBlocks = 0;   // blocks of steps that a vector lane could not prove and redid exactly
+
+  // With Audit set, the vector kernels check every block that a lane went
+  // through unflagged against the exact scalar steps from the same state: an
+  // unproven step shows there as a wrong state, even where the count it leads
+  // to happens to be right. Slow; for searches and tests.
+  bool Audit = false;
+  std::uint64_t AuditedBlocks = 0;
+  std::uint64_t WrongBlocks = 0;
+  float WrongRe = 0.0f; // the point of the first wrong block
+  float WrongIm = 0.0f;
 };
 
 // The same with a chosen kernel, which must be available.

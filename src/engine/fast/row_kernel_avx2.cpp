@@ -50,6 +50,15 @@ inline __m256i Midpoint(__m256d a, const Constants &k) {
   return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(a), k.Low29), k.Half29);
 }
 
+// All ones where a square is neither 0 nor at least 2^-27: a step that sums it
+// with the others would not be exact in double, and a square below 2^-126 is
+// rounded differently from a single-precision store.
+inline __m256i TinySquares(__m256d xx, __m256d yy, const Constants &k) {
+  const __m256d smaller = _mm256_min_pd(xx, yy);
+  return _mm256_castpd_si256(_mm256_and_pd(_mm256_cmp_pd(smaller, k.TinySquare, _CMP_LT_OQ),
+                                           _mm256_cmp_pd(smaller, k.Zero, _CMP_NEQ_UQ)));
+}
+
 inline void Step(Vectors &v, const Constants &k) {
   const __m256i active = v.Active;
   const __m256d ySum = _mm256_fmadd_pd(_mm256_add_pd(v.X, v.X), v.Y, v.Im);
@@ -61,10 +70,7 @@ inline void Step(Vectors &v, const Constants &k) {
   const __m256d sum = _mm256_add_pd(xx, yy);
   v.N = _mm256_sub_epi64(v.N, active);
   v.Active = _mm256_and_si256(active, _mm256_castpd_si256(_mm256_cmp_pd(sum, k.Four, _CMP_LE_OQ)));
-  const __m256d smaller = _mm256_min_pd(xx, yy);
-  const __m256d tiny = _mm256_and_pd(_mm256_cmp_pd(smaller, k.TinySquare, _CMP_LT_OQ),
-                                     _mm256_cmp_pd(smaller, k.Zero, _CMP_NEQ_UQ));
-  const __m256i any = _mm256_or_si256(Midpoint(ySum, k), _mm256_castpd_si256(tiny));
+  const __m256i any = _mm256_or_si256(Midpoint(ySum, k), TinySquares(xx, yy, k));
   v.Flags = _mm256_or_si256(v.Flags, _mm256_and_si256(active, any));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
   const __m256d cycle =
@@ -113,7 +119,7 @@ struct LaneArrays {
 
 struct Snapshot {
   __m256d X, Y, XX, YY;
-  __m256i N;
+  __m256i N, Active;
 };
 
 class RowRun {
@@ -144,8 +150,10 @@ public:
       Snapshot start[Group];
       for (int g = 0; g < Group; ++g) {
         Vectors &v = v_[g];
-        start[g] = {v.X, v.Y, v.XX, v.YY, v.N};
-        v.Flags = _mm256_setzero_si256();
+        start[g] = {v.X, v.Y, v.XX, v.YY, v.N, v.Active};
+        // The first step sums the squares the block starts from; whoever produced
+        // them (an exact redo ends on any square the orbit reached), they are tested here.
+        v.Flags = _mm256_and_si256(v.Active, TinySquares(v.XX, v.YY, k_));
         v.Cycle = _mm256_setzero_si256();
       }
       for (int s = 0; s < Block; ++s) {
@@ -161,6 +169,8 @@ private:
   void EndBlock(int g, const Snapshot &start) {
     Vectors &v = v_[g];
     const int flagged = _mm256_movemask_pd(_mm256_castsi256_pd(v.Flags));
+    if (batch_.Stats != nullptr && batch_.Stats->Audit) [[unlikely]]
+      Audit(g, start, flagged);
     // A lane whose block went through unflagged and repeated a state: count M + 1.
     const __m256i cycled = _mm256_andnot_si256(v.Flags, v.Cycle);
     v.N = _mm256_castpd_si256(
@@ -197,6 +207,21 @@ private:
     v.SavedY = _mm256_blendv_pd(v.SavedY, v.Y, saveMask);
     v.NextSave = _mm256_castpd_si256(_mm256_blendv_pd(
         _mm256_castsi256_pd(v.NextSave), _mm256_castsi256_pd(_mm256_add_epi64(v.N, v.N)), saveMask));
+  }
+
+  // Checks the block of every lane that took steps unflagged (RowStats::Audit).
+  void Audit(int g, const Snapshot &start, int flagged) {
+    LaneArrays end, begin;
+    end.Store(v_[g]);
+    begin.Store({start.X, start.Y, start.XX, start.YY, v_[g].Re, v_[g].Im, v_[g].SavedX, v_[g].SavedY,
+                 start.N, v_[g].NextSave, start.Active, v_[g].Flags, v_[g].Cycle});
+    for (int lane = 0; lane < Lanes; ++lane) {
+      if (column_[g][lane] < 0 || (flagged >> lane & 1) != 0 || begin.Active[lane] == 0) continue;
+      AuditLane({end.Re[lane], end.Im[lane], begin.X[lane], begin.Y[lane], begin.XX[lane], begin.YY[lane],
+                 end.X[lane], end.Y[lane], end.XX[lane], end.YY[lane],
+                 static_cast<std::int32_t>(end.N[lane] - begin.N[lane]), end.Active[lane] == 0},
+                *batch_.Stats);
+    }
   }
 
   // The flagged lanes' block again, with the exact scalar steps from its start.

@@ -206,10 +206,11 @@ public:
 
       Snapshot start[Group];
       for (int g = 0; g < Group; ++g) {
-        start[g] = {hot_[g].X, hot_[g].Y, hot_[g].XX, hot_[g].YY};
-        hot_[g].Flags = k_.AllOnes;
-        hot_[g].Tiny = k_.AllOnes;
-        hot_[g].Cycle = 0;
+        Hot &h = hot_[g];
+        start[g] = {h.X, h.Y, h.XX, h.YY};
+        h.Flags = k_.AllOnes;
+        h.Tiny = StartSquaresTiny(h);
+        h.Cycle = 0;
       }
       History history[Group];
       RunBlock(hot_, cold_, k_, history);
@@ -219,9 +220,21 @@ public:
   }
 
 private:
+  // The block's first step sums the squares it starts from, so they must be 0 or
+  // at least 2^-27 like the squares the block computes itself. Nothing is assumed
+  // of whoever produced them: an exact redo of the block before ends on whatever
+  // square the orbit reached (a tiny yy near the real axis, say), which no vector
+  // step has tested. The test is the one Step makes, seeded into Tiny.
+  __m512i StartSquaresTiny(const Hot &h) const {
+    const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(h.XX), _mm512_castpd_si512(h.YY));
+    return _mm512_mask_sub_epi64(k_.AllOnes, h.Active, smaller, k_.One);
+  }
+
   void EndBlock(Hot &h, Cold &c, const Snapshot &start, const History &history) {
     const __mmask8 flagged = static_cast<__mmask8>(_mm512_cmpeq_epi64_mask(h.Flags, _mm512_setzero_si512()) |
                                                    _mm512_cmplt_epu64_mask(h.Tiny, k_.TinyBits));
+    if (batch_.Stats != nullptr && batch_.Stats->Audit) [[unlikely]]
+      Audit(h, c, start, history, flagged);
     __mmask8 counted = 0; // lanes whose N is already the count
     if (flagged != 0) [[unlikely]] {
       counted = Redo(h, c, start, flagged);
@@ -254,6 +267,33 @@ private:
     c.SavedX = _mm512_mask_mov_pd(c.SavedX, save, h.X);
     c.SavedY = _mm512_mask_mov_pd(c.SavedY, save, h.Y);
     c.NextSave = _mm512_mask_mov_epi64(c.NextSave, save, next);
+  }
+
+  // Checks the block of every lane that took steps unflagged (RowStats::Audit).
+  void Audit(const Hot &h, const Cold &c, const Snapshot &start, const History &history, __mmask8 flagged) {
+    alignas(64) double x[Lanes], y[Lanes], xx[Lanes], yy[Lanes], endX[Lanes], endY[Lanes], endXX[Lanes],
+        endYY[Lanes], re[Lanes], im[Lanes];
+    _mm512_store_pd(x, start.X);
+    _mm512_store_pd(y, start.Y);
+    _mm512_store_pd(xx, start.XX);
+    _mm512_store_pd(yy, start.YY);
+    _mm512_store_pd(endX, h.X);
+    _mm512_store_pd(endY, h.Y);
+    _mm512_store_pd(endXX, h.XX);
+    _mm512_store_pd(endYY, h.YY);
+    _mm512_store_pd(re, c.Re);
+    _mm512_store_pd(im, c.Im);
+    for (unsigned rest = c.Live & ~flagged & 0xFFu; rest != 0; rest &= rest - 1) {
+      const int lane = __builtin_ctz(rest);
+      std::int32_t steps = 0;
+      for (std::uint64_t word : history.Words)
+        steps += __builtin_popcountll(word & (0x0101010101010101ull << lane));
+      if (steps == 0) continue;
+      const bool escaped = (h.Active >> lane & 1) == 0;
+      AuditLane({re[lane], im[lane], x[lane], y[lane], xx[lane], yy[lane], endX[lane], endY[lane],
+                 endXX[lane], endYY[lane], steps, escaped},
+                *batch_.Stats);
+    }
   }
 
   // The flagged lanes' block again, with the exact scalar steps from its start.
