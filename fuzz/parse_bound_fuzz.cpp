@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/errors.h"
-#include "engine/extended.h"
+#include "core/errors.h"
+#include "core/extended.h"
 #include "numbers/number_formats.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "numbers/number_formats.h"
 
 namespace {

@@ -19,10 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/case_name.h"
 #include "engine/escape_count.h"
-#include "engine/noise_steps.h"
 #include "engine/pixel_mapping.h"
+#include "support/case_name.h"
+#include "support/noise_steps.h"
 
 extern char **environ;
 
