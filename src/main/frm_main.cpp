@@ -326,7 +326,8 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
     const fast::RowKey key = fast::MakeRowKey({StepX, StepY}, Xmin, Ymin, MaxIterations, width, height);
     const std::int32_t *counts = rowsAhead_->Row(key, row);
     countColors_.Prepare(cmbColorScheme->currentIndex(), static_cast<std::int32_t>(MaxIterations));
-    // A stop request is honoured after the pixel in which it arrived.
+    // A stop request, which can only arrive while events are dispatched
+    // between rows, takes effect after the next pixel is written.
     const fast::RowColoring coloring =
         fast::ColorRow(key, row, counts, countColors_, RenderBitmap.scanLine(row), [this] {
           ++pixelsComputed_;
