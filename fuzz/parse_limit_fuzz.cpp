@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::string message =
       vortelia::testing::MessageOf<vortelia::ConvertError>([&] { value = vortelia::ParseLimit(text); });
   if (message != vortelia::testing::NoError) {
-    if (message != "'" + std::string(text) + "' is not a valid integer value")
-      Fail("wrong message", text, message);
+    // The message is a C string: a text with a NUL in it is quoted up to the NUL.
+    const std::string full = "'" + std::string(text) + "' is not a valid integer value";
+    if (std::strcmp(message.c_str(), full.c_str()) != 0) Fail("wrong message", text, message);
     if (expected) Fail("a valid text was rejected", text, std::to_string(*expected));
     return 0;
   }
