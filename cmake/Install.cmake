@@ -18,6 +18,8 @@ if(TARGET vortelia)
   install(TARGETS vortelia RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/data/${VORTELIA_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${PROJECT_SOURCE_DIR}/data/${VORTELIA_APP_ID}.metainfo.xml
+  configure_file(${PROJECT_SOURCE_DIR}/data/${VORTELIA_APP_ID}.metainfo.xml.in
+                 ${PROJECT_BINARY_DIR}/data/${VORTELIA_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/data/${VORTELIA_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()

@@ -20,9 +20,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/errors.h"
+#include "core/errors.h"
+#include "core/extended.h"
 #include "engine/escape_count.h"
-#include "engine/extended.h"
 #include "engine/pixel_mapping.h"
 
 namespace {

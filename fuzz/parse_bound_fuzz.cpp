@@ -23,9 +23,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/errors.h"
-#include "engine/extended.h"
+#include "core/errors.h"
+#include "core/extended.h"
 #include "numbers/number_formats.h"
+#include "support/float_bits.h"
 
 namespace {
 
@@ -165,8 +166,8 @@ void CheckWritten(std::string_view text, float stored, const DecimalSeparator &s
   } catch (const vortelia::Exception &error) {
     Fail("FormatBound wrote a text that does not read back", text, written + ": " + error.what());
   }
-  const bool same = stored == 0 ? back == 0 && !std::signbit(back)
-                                : std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(stored);
+  const bool same =
+      stored == 0 ? back == 0 && !std::signbit(back) : vortelia::testing::SameBits(back, stored);
   if (!same) Fail("the written text reads back to another single", text, written);
   if (vortelia::FormatBound(back, separator) != written) Fail("FormatBound is not stable", text, written);
 }

@@ -13,8 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "numbers/number_formats.h"
+#include "support/throws.h"
 
 namespace {
 
@@ -72,11 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::string_view text(reinterpret_cast<const char *>(data), size);
   const std::optional<std::int32_t> expected = Expected(text);
   std::int32_t value = 0;
-  try {
-    value = vortelia::ParseLimit(text);
-  } catch (const vortelia::ConvertError &error) {
-    const std::string message = "'" + std::string(text) + "' is not a valid integer value";
-    if (std::strcmp(error.what(), message.c_str()) != 0) Fail("wrong message", text, error.what());
+  const std::string message =
+      vortelia::testing::MessageOf<vortelia::ConvertError>([&] { value = vortelia::ParseLimit(text); });
+  if (message != vortelia::testing::NoError) {
+    // The message is a C string: a text with a NUL in it is quoted up to the NUL.
+    const std::string full = "'" + std::string(text) + "' is not a valid integer value";
+    if (std::strcmp(message.c_str(), full.c_str()) != 0) Fail("wrong message", text, message);
     if (expected) Fail("a valid text was rejected", text, std::to_string(*expected));
     return 0;
   }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "engine/escape_count.h"
 #include "engine/fast/row_kernel.h"
 #include "engine/pixel_mapping.h"

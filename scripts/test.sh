@@ -14,7 +14,7 @@ if [ "${VORTELIA_SKIP_SANITIZERS:-0}" != "1" ]; then
   BUILD_DIR=build-sanitize bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DVORTELIA_SANITIZE=ON \
     -DVORTELIA_BUILD_BENCHMARKS=OFF -DVORTELIA_WERROR=ON
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize --output-on-failure --timeout 1800 -j "$(nproc)" -LE slow
+    ctest --test-dir build-sanitize --output-on-failure --timeout 1800 -j "$(nproc)"
 fi
 # Every fuzz target for a bounded time (a longer run: bash scripts/fuzz.sh 600).
 if [ "${VORTELIA_SKIP_FUZZ:-0}" != "1" ]; then

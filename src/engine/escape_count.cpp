@@ -1,6 +1,6 @@
 #include "engine/escape_count.h"
 
-#include "engine/extended.h"
+#include "core/extended.h"
 
 namespace vortelia {
 

@@ -32,7 +32,7 @@ ViewBounds ZoomBounds(const ViewBounds &bounds, std::int32_t x1, std::int32_t y1
 
 } // namespace vortelia
 
-#include "engine/extended.h"
+#include "core/extended.h"
 
 namespace vortelia {
 

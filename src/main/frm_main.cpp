@@ -13,10 +13,12 @@
 
 #include "engine/color_schemes.h"
 #include "engine/count_colors.h"
-#include "engine/escape_count.h"
+#include "engine/fast/row_colors.h"
 #include "engine/fast/rows_ahead.h"
 #include "engine/pixel_mapping.h"
 #include "main/pixel_fonts.h"
+#include "main/window_layout.h"
+#include "main/window_texts.h"
 #include "numbers/number_formats.h"
 #include "platform/about_box.h"
 #include "platform/app_cursor.h"
@@ -43,10 +45,8 @@ namespace {
 using platform::AppCursor;
 using platform::Guarded;
 
-const QString CaptionStart = QStringLiteral("Starta");
-const QString CaptionCancel = QStringLiteral("Avbryt");
-const QString CreditLine = QStringLiteral("Skapad av Vortelias utvecklare");
-const QString StartScreenText = QStringLiteral("Tryck p\u00e5 starta f\u00f6r att b\u00f6rja!");
+using texts::CaptionCancel;
+using texts::CaptionStart;
 constexpr int StartScreenFontPixels = 21; // Arial 16 points at 96 dots per inch
 constexpr int RefreshEveryRows = 10;
 
@@ -98,8 +98,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     button->setDefault(false);
   cmbColorScheme->setMaxVisibleItems(SchemeCount);
   StatusBar1->SetPanels({
-      {QStringLiteral("Vortelia v1.0"), 121, Qt::AlignLeft, platform::PanelBevel::Lowered},
-      {CreditLine, 245, Qt::AlignRight, platform::PanelBevel::Lowered},
+      {texts::ProductPanel, 121, Qt::AlignLeft, platform::PanelBevel::Lowered},
+      {texts::CreditLine, 245, Qt::AlignRight, platform::PanelBevel::Lowered},
       {QString(), 10, Qt::AlignLeft, platform::PanelBevel::None},
   });
   UpDown1->SetRange(MinLimit, MaxLimit);
@@ -149,10 +149,6 @@ void TfrmMain::FormCreate() {
   DockStatusBar();
   FormResize();
   ResetView();
-  Xmin = DefaultBounds.Xmin;
-  Xmax = DefaultBounds.Xmax;
-  Ymin = DefaultBounds.Ymin;
-  Ymax = DefaultBounds.Ymax;
   MaxIterations = DefaultMaxIterations;
   ShowValues();
 }
@@ -172,28 +168,17 @@ void TfrmMain::resizeEvent(QResizeEvent *event) {
 
 void TfrmMain::FormResize() {
   if (Busy) return;
-  const int CW = width();
-  const int CH = height();
-  const int SB = StatusBar1->height();
-  const int EH = txtXmax->height();
+  const WindowLayout layout =
+      ComputeLayout(size(), {StatusBar1->height(), txtXmax->height(), cmdStart->height(), Bevel1->pos(),
+                             PaintBox1->pos(), cmdStart->x(), Panel1->x()});
+  Bevel1->setGeometry(layout.Bevel);
+  PaintBox1->setGeometry(layout.Picture);
+  cmdStart->setGeometry(layout.Start);
+  cmdAbout->setGeometry(layout.About);
+  cmdExit->setGeometry(layout.Exit);
+  Panel1->move(layout.Panel);
 
-  const int bevelWidth = CW - 2;
-  const int bevelHeight = CH - SB - 2 * EH - 42;
-  Bevel1->setGeometry(Bevel1->x(), Bevel1->y(), bevelWidth, bevelHeight);
-  const int pictureWidth = bevelWidth - 2;
-  const int pictureHeight = bevelHeight - 2;
-  PaintBox1->setGeometry(PaintBox1->x(), PaintBox1->y(), pictureWidth, pictureHeight);
-
-  const int buttonTop = Bevel1->y() + bevelHeight + 4;
-  const int buttonWidth = CW / 3 - 3;
-  const int buttonHeight = cmdStart->height();
-  cmdStart->setGeometry(cmdStart->x(), buttonTop, buttonWidth, buttonHeight);
-  const int aboutLeft = cmdStart->x() + buttonWidth + 3;
-  cmdAbout->setGeometry(aboutLeft, buttonTop, buttonWidth, buttonHeight);
-  cmdExit->setGeometry(aboutLeft + buttonWidth + 3, buttonTop, buttonWidth, buttonHeight);
-  Panel1->move(Panel1->x(), buttonTop + buttonHeight);
-
-  StatusBar1->SetPanelText(0, QStringLiteral("Mandelbrot %1 x %2").arg(pictureWidth).arg(pictureHeight));
+  StatusBar1->SetPanelText(0, texts::PictureSize(layout.Picture.width(), layout.Picture.height()));
   StatusBar1->SetPanelWidth(1, StatusBar1->width() - StatusBar1->Panel(0).Width - 20);
   StatusBar1->SetPanelWidth(2, 20);
 
@@ -214,18 +199,22 @@ void TfrmMain::ResetView() {
   font.setPixelSize(StartScreenFontPixels);
   canvas.Font = font;
   canvas.FontColor = Qt::white;
-  const int w = PaintBox1->TextWidth(StartScreenText);
+  const int w = PaintBox1->TextWidth(texts::StartScreen);
   const int h = PaintBox1->TextHeight();
   // Integer halving toward zero: a text larger than the picture starts at a
   // negative coordinate and is clipped on both sides.
-  PaintBox1->TextOut((W - w) / 2, (H - h) / 2, StartScreenText);
+  PaintBox1->TextOut((W - w) / 2, (H - h) / 2, texts::StartScreen);
 
-  Xmin = DefaultBounds.Xmin;
-  Xmax = DefaultBounds.Xmax;
-  Ymin = DefaultBounds.Ymin;
-  Ymax = DefaultBounds.Ymax;
+  SetView(DefaultBounds);
   ZoomEnabled = false;
   bandShown_ = false;
+}
+
+void TfrmMain::SetView(const ViewBounds &bounds) {
+  Xmin = bounds.Xmin;
+  Xmax = bounds.Xmax;
+  Ymin = bounds.Ymin;
+  Ymax = bounds.Ymax;
 }
 
 void TfrmMain::ShowValues() {
@@ -258,8 +247,7 @@ void TfrmMain::cmdExitClick() {
 }
 
 void TfrmMain::cmdAboutClick() {
-  platform::ShowAbout(this, QStringLiteral("Vortelia"),
-                      CreditLine + QStringLiteral("\nF\u00f6rdjupningsuppgift i Matematik E"), windowIcon());
+  platform::ShowAbout(this, texts::ProductName, texts::AboutText, windowIcon());
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event) {
@@ -275,11 +263,6 @@ void TfrmMain::closeEvent(QCloseEvent *event) {
 
 // ---------------------------------------------------------------- render
 
-std::int32_t TfrmMain::PointColor(float re, float im) {
-  const std::int32_t n = EscapeCount(re, im, MaxIterations);
-  return SchemeColor(cmbColorScheme->currentIndex(), n, static_cast<std::int32_t>(MaxIterations));
-}
-
 void TfrmMain::cmbColorSchemeChange() { cmdStartClick(); }
 
 void TfrmMain::cmdStartClick() {
@@ -292,21 +275,18 @@ void TfrmMain::cmdStartClick() {
   // starting another one inside it is refused.
   if (Busy) return;
 
-  cmdStart->setText(CaptionCancel);
-  cmdAbout->setEnabled(false);
-  cmdExit->setEnabled(false);
-  AppCursor::SetHourGlass();
-  ZoomEnabled = true;
-  Busy = true;
+  EnterBusy();
   PaintBox1->Canvas().BrushColor = Qt::black;
   PaintBox1->FillRect(0, 0, PaintBox1->width(), PaintBox1->height());
-  StatusBar1->SetPanelText(1, QStringLiteral("Arbetar... "));
+  StatusBar1->SetPanelText(1, texts::StatusWorking);
   const std::int32_t width = PaintBox1->width();
   const std::int32_t height = PaintBox1->height();
 
   QImage RenderBitmap(width, height, QImage::Format_BGR888);
   RenderBitmap.fill(0);
   try {
+    // Each bound is stored as soon as it is read: a field that fails leaves
+    // the ones before it read.
     Xmin = ReadBound(txtXmin, separator_);
     Xmax = ReadBound(txtXmax, separator_);
     Ymin = ReadBound(txtYmin, separator_);
@@ -317,9 +297,20 @@ void TfrmMain::cmdStartClick() {
     RenderRows(RenderBitmap, width, height);
   } catch (...) {
     RenderBitmap = QImage();
-    ReturnToIdleAfterFailure();
+    ZoomEnabled = false;
+    bandShown_ = false;
+    ReturnToIdle(texts::StatusCancelled);
     throw;
   }
+}
+
+void TfrmMain::EnterBusy() {
+  cmdStart->setText(CaptionCancel);
+  cmdAbout->setEnabled(false);
+  cmdExit->setEnabled(false);
+  AppCursor::SetHourGlass();
+  ZoomEnabled = true;
+  Busy = true;
 }
 
 void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height) {
@@ -327,40 +318,26 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
   std::int32_t rowsDone = 0;
   std::int32_t rowsShown = 0;
   for (std::int32_t row = 0; row < height; ++row) {
-    // The counts of this row for the limit and origin as they stand now; rows
-    // computed ahead for another limit or origin are computed again.
-    fast::RowKey key;
-    key.StepX = StepX;
-    key.StepY = StepY;
-    key.Xmin = Xmin;
-    key.Ymin = Ymin;
-    key.Limit = MaxIterations;
-    key.Width = width;
-    key.Height = height;
+    // The counts and colours of this row for the view, limit and scheme as
+    // they stand now: they change only while events are dispatched, between
+    // rows. Rows computed ahead for another limit or origin are computed
+    // again; a reset during the render moves the remaining rows to the
+    // default origin.
+    const fast::RowKey key = fast::MakeRowKey({StepX, StepY}, Xmin, Ymin, MaxIterations, width, height);
     const std::int32_t *counts = rowsAhead_->Row(key, row);
-    // The limit and the scheme can only change while events are dispatched,
-    // between rows: within a row the colours of the counts are looked up.
     countColors_.Prepare(cmbColorScheme->currentIndex(), static_cast<std::int32_t>(MaxIterations));
-    std::uint8_t *pixel = RenderBitmap.scanLine(row);
-    for (std::int32_t column = 0; column < width; ++column) {
-      ColorValue color;
-      if (counts[column] != 0) {
-        color = countColors_.Color(counts[column]);
-      } else {
-        // A point the fast engine does not give: the reference computes it and
-        // raises the floating-point error where there is one. The origin comes
-        // from the model: a reset during the render moves the remaining pixels
-        // to the default origin.
-        const Point c = PixelPoint(column, row, StepX, StepY, Xmin, Ymin);
-        color = ResolveColor(PointColor(c.Re, c.Im));
-      }
-      PackPixel(pixel, color);
-      pixel += 3;
-      ++pixelsComputed_;
-      if (CancelRequested) {
-        CancelRender(RenderBitmap);
-        return;
-      }
+    // A stop request, which can only arrive while events are dispatched
+    // between rows, takes effect after the next pixel is written.
+    const fast::RowColoring coloring =
+        fast::ColorRow(key, row, counts, countColors_, RenderBitmap.scanLine(row), [this] {
+          ++pixelsComputed_;
+          return CancelRequested;
+        });
+    if (coloring.Stopped) {
+      RenderBitmap = QImage();
+      ResetView();
+      ReturnToIdle(texts::StatusCancelled);
+      return;
     }
     ++rowsDone;
     if (rowsDone % RefreshEveryRows == 0) {
@@ -370,35 +347,27 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
     platform::Application::ProcessMessages();
   }
 
-  // A stop request that came after the last row finds no pixel left: it is dropped.
-  CancelRequested = false;
-  rowsAhead_->Cancel();
   ShowRendered(RenderBitmap, rowsShown, height);
   RenderBitmap = QImage();
   const std::uint32_t end = platform::GetTickCount();
   const Extended seconds = static_cast<Extended>(static_cast<std::uint32_t>(end - start)) * 0.001L;
-  StatusBar1->SetPanelText(1, QStringLiteral("Uppritad p\u00e5 ") +
-                                  QString::fromStdString(FormatSeconds(seconds, separator_)) +
-                                  QStringLiteral(" s   "));
+  // A stop request that came after the last row finds no pixel left: it is dropped.
+  ReturnToIdle(texts::StatusDone(QString::fromStdString(FormatSeconds(seconds, separator_))));
+}
+
+void TfrmMain::ReturnToIdle(const QString &status) {
+  rowsAhead_->Cancel();
+  CancelRequested = false;
   cmdStart->setText(CaptionStart);
   Busy = false;
   AppCursor::SetDefault();
   cmdAbout->setEnabled(true);
   cmdExit->setEnabled(true);
-  FinishRender();
-}
-
-void TfrmMain::CancelRender(QImage &RenderBitmap) {
-  rowsAhead_->Cancel();
-  CancelRequested = false;
-  Busy = false;
-  ResetView();
-  AppCursor::SetDefault();
-  cmdAbout->setEnabled(true);
-  cmdExit->setEnabled(true);
-  StatusBar1->SetPanelText(1, QStringLiteral("Avbruten."));
-  RenderBitmap = QImage();
-  FinishRender();
+  StatusBar1->SetPanelText(1, status);
+  if (closeAfterRender_) {
+    closeAfterRender_ = false;
+    QTimer::singleShot(0, this, [this] { close(); });
+  }
 }
 
 // Shows the bitmap: only the rows drawn since the last refresh when the shown
@@ -408,27 +377,6 @@ void TfrmMain::ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, s
   if (!PaintBox1->ShowRows(RenderBitmap, firstRow, endRow)) PaintBox1->ShowBitmap(RenderBitmap);
   // A band being dragged stays on the new picture, so that it can be undrawn.
   if (bandShown_ && ZoomEnabled) PaintBox1->Rectangle(ZoomX1, ZoomY1, ZoomX2, ZoomY2);
-}
-
-void TfrmMain::ReturnToIdleAfterFailure() {
-  rowsAhead_->Cancel();
-  cmdStart->setText(CaptionStart);
-  Busy = false;
-  CancelRequested = false;
-  ZoomEnabled = false;
-  bandShown_ = false;
-  AppCursor::SetDefault();
-  cmdAbout->setEnabled(true);
-  cmdExit->setEnabled(true);
-  StatusBar1->SetPanelText(1, QStringLiteral("Avbruten."));
-  FinishRender();
-}
-
-void TfrmMain::FinishRender() {
-  if (closeAfterRender_) {
-    closeAfterRender_ = false;
-    QTimer::singleShot(0, this, [this] { close(); });
-  }
 }
 
 // ---------------------------------------------------------------- rubber band
@@ -441,17 +389,12 @@ void TfrmMain::Image1MouseDown(Qt::MouseButton button, Qt::MouseButtons, int x, 
     ZoomX2 = x;
     ZoomY2 = y;
     platform::CanvasState &canvas = PaintBox1->Canvas();
-    canvas.PenWidth = 1;
     canvas.Mode = platform::PenMode::Xor;
     canvas.PenColor = Qt::white;
     canvas.Brush = platform::BrushStyle::Clear;
     bandShown_ = true;
   } else if (button == Qt::RightButton) {
     ResetView();
-    Xmin = DefaultBounds.Xmin;
-    Xmax = DefaultBounds.Xmax;
-    Ymin = DefaultBounds.Ymin;
-    Ymax = DefaultBounds.Ymax;
     ShowValues();
   }
 }
@@ -469,12 +412,7 @@ void TfrmMain::Image1MouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, in
   ZoomX2 = x;
   ZoomY2 = y;
   bandShown_ = false;
-  const ViewBounds zoomed =
-      ZoomBounds(Bounds(), ZoomX1, ZoomY1, ZoomX2, ZoomY2, PaintBox1->width(), PaintBox1->height());
-  Xmin = zoomed.Xmin;
-  Xmax = zoomed.Xmax;
-  Ymin = zoomed.Ymin;
-  Ymax = zoomed.Ymax;
+  SetView(ZoomBounds(Bounds(), ZoomX1, ZoomY1, ZoomX2, ZoomY2, PaintBox1->width(), PaintBox1->height()));
   PaintBox1->Canvas().Mode = platform::PenMode::Copy;
   ShowValues();
   cmdStartClick();

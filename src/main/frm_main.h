@@ -1,7 +1,11 @@
 #pragma once
 // The main window: the picture, the Start/Cancel button, the value fields and
-// the model they show. All behaviour lives in the event handlers below and
-// in three private methods; everything runs on the user-interface thread.
+// the model they show (view, limit, rubber band, flags). The event handlers
+// below carry the behaviour; a render runs inside cmdStartClick on the
+// user-interface thread and dispatches pending events after every row, so the
+// other handlers run nested in it. The escape counts come from worker threads
+// computing rows ahead; colouring a row is the engine's (fast::ColorRow), the
+// layout arithmetic is ComputeLayout's, the texts are in window_texts.h.
 
 #include <QImage>
 #include <QWidget>
@@ -90,17 +94,22 @@ protected:
   void changeEvent(QEvent *event) override;
 
 private:
-  std::int32_t PointColor(float re, float im);
+  // The start screen and the default view (the limit stays).
   void ResetView();
+  // The model's view into the four bound fields and the limit into its field.
   void ShowValues();
+  void SetView(const ViewBounds &bounds);
 
   void BindEvents();
   void DockStatusBar();
-  void RenderRows(QImage &bitmap, std::int32_t width, std::int32_t height);
-  void CancelRender(QImage &RenderBitmap);
+  // The busy state of a render: "Avbryt", other buttons off, the hourglass, zoom allowed.
+  void EnterBusy();
+  // Every way out of a render: rows ahead dropped, a pending stop request
+  // dropped, "Starta", buttons on, the normal cursor, `status` in the bar, and
+  // a close that waited for the render done.
+  void ReturnToIdle(const QString &status);
+  void RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height);
   void ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow);
-  void ReturnToIdleAfterFailure();
-  void FinishRender();
 
   std::unique_ptr<Ui::TfrmMain> ui_;
   // Worker threads that compute the escape counts of the rows ahead of the one being coloured.
@@ -124,9 +133,6 @@ private:
   std::int32_t ZoomY1 = 0;
   std::int32_t ZoomX2 = 0;
   std::int32_t ZoomY2 = 0;
-  // The size of the picture of the last render, on which the band is drawn.
-  std::int32_t pictureWidth_ = 0;
-  std::int32_t pictureHeight_ = 0;
 
   DecimalSeparator separator_;
   bool closeAfterRender_ = false;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "platform/application.h"
 #include "platform/exception_display.h"
 

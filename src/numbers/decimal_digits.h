@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/extended.h"
+#include "core/extended.h"
 
 namespace vortelia {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/extended.h"
+#include "core/extended.h"
 #include "numbers/decimal_separator.h"
 
 namespace vortelia {

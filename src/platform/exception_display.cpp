@@ -6,8 +6,6 @@
 #include <exception>
 #include <new>
 
-#include "engine/errors.h"
-
 namespace vortelia::platform {
 
 namespace {
@@ -39,8 +37,6 @@ void MessageBoxDisplay::Show(const QString &message) {
 void Guarded(const std::function<void()> &handler) {
   try {
     handler();
-  } catch (const vortelia::Exception &error) {
-    ExceptionDisplay::Current().Show(QString::fromUtf8(error.what()));
   } catch (const std::bad_alloc &) {
     ExceptionDisplay::Current().Show(QStringLiteral("Out of memory"));
   } catch (const std::exception &error) {

@@ -18,7 +18,6 @@ enum class BrushStyle { Solid, Clear };
 
 // The canvas's drawing settings.
 struct CanvasState {
-  int PenWidth = 1;
   PenMode Mode = PenMode::Copy;
   QColor PenColor = Qt::black;
   QColor BrushColor = Qt::white;

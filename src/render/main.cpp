@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/errors.h"
+#include "core/errors.h"
+#include "core/version.h"
 #include "engine/fast/fast_render.h"
 #include "engine/fast/row_kernel.h"
 #include "engine/picture_render.h"
@@ -101,7 +102,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (options.Version) {
-    std::cout << "vortelia-render 1.0.0\n";
+    std::cout << "vortelia-render " << Version << '\n';
     return 0;
   }
   try {

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "core/errors.h"
 #include "engine/color_schemes.h"
-#include "engine/errors.h"
 #include "numbers/number_formats.h"
 
 namespace vortelia::render {

@@ -26,7 +26,6 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$win" ] || { echo "the window did not appear"; exit 1; }
-sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$win")" # X, Y of the client area
 picture_x=$((X + 2))
 picture_y=$((Y + 3))
@@ -34,27 +33,42 @@ picture_y=$((Y + 3))
 grab() { # the picture's 380 x 239 pixels as they are on the screen
   import -window root -crop "380x239+${picture_x}+${picture_y}" +repage "$1"
 }
-same() { # exact pixel comparison; prints the number of differing pixels
-  local differ
-  differ=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
-  echo "$1 vs $2: $differ pixels differ"
-  [ "$differ" = "0" ]
+differing() { # the number of pixels in which two pictures differ
+  compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+# Polls the screen until the picture is the expected one, for up to 30 s; the
+# last difference is reported when it never is.
+wait_for() {
+  local expected="$1" shown="$2" differ=""
+  for _ in $(seq 150); do
+    grab "$shown"
+    differ=$(differing "$shown" "$expected")
+    [ "$differ" = "0" ] && { echo "$shown matches $expected"; return 0; }
+    sleep 0.2
+  done
+  echo "$shown vs $expected: $differ pixels differ"
+  return 1
 }
 
-xdotool mousemove $((X + 2 + 60)) $((Y + 247 + 12)) click 1
-sleep 2
-"$render" -o expected-default.png
-grab shown-default.png
-same shown-default.png expected-default.png
+# The start screen is drawn (black with white text: more than one colour)
+# before the button is pressed.
+painted=""
+for _ in $(seq 150); do
+  grab start.png
+  [ "$(identify -format %k start.png)" -gt 1 ] && { painted=1; break; }
+  sleep 0.2
+done
+[ -n "$painted" ] || { echo "the start screen was not drawn"; exit 1; }
 
+"$render" -o expected-default.png
+xdotool mousemove $((X + 2 + 60)) $((Y + 247 + 12)) click 1
+wait_for expected-default.png shown-default.png
+
+"$render" --zoom 95,60,285,180 -o expected-zoomed.png
+# X delivers the events in order: press, moves with the button held, release.
 xdotool mousemove $((picture_x + 95)) $((picture_y + 60)) mousedown 1
 xdotool mousemove $((picture_x + 190)) $((picture_y + 120))
-sleep 0.2
 xdotool mousemove $((picture_x + 285)) $((picture_y + 180))
-sleep 0.2
 xdotool mouseup 1
-sleep 2
-"$render" --zoom 95,60,285,180 -o expected-zoomed.png
-grab shown-zoomed.png
-same shown-zoomed.png expected-zoomed.png
+wait_for expected-zoomed.png shown-zoomed.png
 echo "real window: default and zoomed pictures match the renderer"

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/case_name.h"
+#include "support/case_name.h"
 
 #include "engine/noise_source.h"
-#include "engine/noise_steps.h"
+#include "support/noise_steps.h"
 
 namespace vortelia {
 namespace {

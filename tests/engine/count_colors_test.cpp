@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/count_colors.h"
 #include "engine/noise_source.h"
 
@@ -28,6 +30,30 @@ TEST(CountColors, MatchesTheSchemesColourAndNoiseForEveryCount) {
           EXPECT_EQ(fromTable, direct) << scheme << " " << limit << " " << n;
         }
         EXPECT_EQ(afterDirect == afterTable, draw == 0);
+      }
+    }
+  }
+}
+
+// The colours themselves for the counts that draw noise too: from the same
+// noise state the table and the scheme give the same colour. The first and
+// last counts of every limit are always among those checked, 32768 included.
+TEST(CountColors, GivesTheSchemesColourFromTheSameNoiseState) {
+  CountColors table;
+  for (std::int32_t scheme = 0; scheme < SchemeCount; ++scheme) {
+    for (std::int32_t limit : {1, 9, 40, 512, 32767}) {
+      table.Prepare(scheme, limit);
+      std::vector<std::int32_t> counts{1, 2, limit, limit + 1};
+      for (std::int32_t n = 3; n < limit; n += (limit > 1000 ? 89 : 1))
+        counts.push_back(n);
+      for (std::int32_t n : counts) {
+        const NoiseSource before = NoiseSource::Instance();
+        const ColorValue fromTable = table.Color(n);
+        const std::uint64_t afterTable = NoiseSource::Instance().State();
+        NoiseSource::Instance() = before;
+        EXPECT_EQ(fromTable, ResolveColor(SchemeColor(scheme, n, limit)))
+            << scheme << " " << limit << " " << n;
+        EXPECT_EQ(NoiseSource::Instance().State(), afterTable) << scheme << " " << limit << " " << n;
       }
     }
   }

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/case_name.h"
-
-#include "engine/errors.h"
+#include "core/errors.h"
+#include "support/case_name.h"
+#include "support/throws.h"
 
 namespace vortelia {
 namespace {
@@ -33,23 +33,27 @@ TEST_P(EscapeCountCase, ReturnsTheCount) {
 
 const float TwoTo64MinusTwoTo40 = std::ldexp(1.0f, 64) - std::ldexp(1.0f, 40);
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, EscapeCountCase,
-    ::testing::Values(CountCase{"Origin", 0.0f, 0.0f, 512, 513},
-                      // |z|^2 is exactly 4 in every step, which does not stop the loop.
-                      CountCase{"MinusTwo", -2.0f, 0.0f, 512, 513}, CountCase{"One", 1.0f, 0.0f, 512, 3},
-                      CountCase{"OnePlusI", 1.0f, 1.0f, 512, 2}, CountCase{"Three", 3.0f, 0.0f, 512, 1},
-                      CountCase{"Quarter", 0.25f, 0.0f, 512, 513},
-                      // Escaping in step M + 1 is indistinguishable from not escaping.
-                      CountCase{"OnePlusIUnderLimitOne", 1.0f, 1.0f, 1, 2},
-                      CountCase{"OneEscapesInStepLimitPlusOne", 1.0f, 0.0f, 2, 3},
-                      CountCase{"OriginUnderLimitOne", 0.0f, 0.0f, 1, 2},
-                      CountCase{"OriginUnderHighestLimit", 0.0f, 0.0f, 32767, 32768},
-                      CountCase{"Pixel255x175", 0.180921003f, 0.580543935f, 512, 164},
-                      CountCase{"Pixel207x49", -0.229605302f, -0.737447679f, 512, 47},
-                      CountCase{"LargestSingleBelowTwoTo64", TwoTo64MinusTwoTo40, 0.0f, 512, 1},
-                      CountCase{"LargestImaginaryBelowTwoTo64", 0.0f, -TwoTo64MinusTwoTo40, 512, 1}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Points, EscapeCountCase, ::testing::Values(
+    //        name                            Re c                  Im c                  limit  count
+    CountCase{"Origin",                       0.0f,                 0.0f,                 512,   513},
+    // |z|^2 is exactly 4 in every step, which does not stop the loop.
+    CountCase{"MinusTwo",                     -2.0f,                0.0f,                 512,   513},
+    CountCase{"One",                          1.0f,                 0.0f,                 512,   3},
+    CountCase{"OnePlusI",                     1.0f,                 1.0f,                 512,   2},
+    CountCase{"Three",                        3.0f,                 0.0f,                 512,   1},
+    CountCase{"Quarter",                      0.25f,                0.0f,                 512,   513},
+    // Escaping in step M + 1 is indistinguishable from not escaping.
+    CountCase{"OnePlusIUnderLimitOne",        1.0f,                 1.0f,                 1,     2},
+    CountCase{"OneEscapesInStepLimitPlusOne", 1.0f,                 0.0f,                 2,     3},
+    CountCase{"OriginUnderLimitOne",          0.0f,                 0.0f,                 1,     2},
+    CountCase{"OriginUnderHighestLimit",      0.0f,                 0.0f,                 32767, 32768},
+    CountCase{"Pixel255x175",                 0.180921003f,         0.580543935f,         512,   164},
+    CountCase{"Pixel207x49",                  -0.229605302f,        -0.737447679f,        512,   47},
+    CountCase{"LargestSingleBelowTwoTo64",    TwoTo64MinusTwoTo40,  0.0f,                 512,   1},
+    CountCase{"LargestImaginaryBelowTwoTo64", 0.0f,                 -TwoTo64MinusTwoTo40, 512,   1}),
     ::vortelia::testing::ByName());
+// clang-format on
 
 struct OverflowCase {
   const char *Name;
@@ -60,12 +64,8 @@ class EscapeCountOverflow : public ::testing::TestWithParam<OverflowCase> {};
 
 TEST_P(EscapeCountOverflow, RaisesOverflowInTheFirstStep) {
   const OverflowCase &c = GetParam();
-  try {
-    const std::int32_t n = EscapeCount(c.Re, c.Im, 512);
-    ADD_FAILURE() << "no error; count " << n;
-  } catch (const FloatingPointError &error) {
-    EXPECT_STREQ(error.what(), "Floating point overflow");
-  }
+  EXPECT_EQ(testing::MessageOf<FloatingPointError>([&] { EscapeCount(c.Re, c.Im, 512); }),
+            "Floating point overflow");
 }
 
 INSTANTIATE_TEST_SUITE_P(HugePoints, EscapeCountOverflow,

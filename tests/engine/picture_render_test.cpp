@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/case_name.h"
+#include "support/case_name.h"
 
 #include "engine/escape_count.h"
 #include "engine/noise_source.h"

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/case_name.h"
+#include "support/case_name.h"
 
-#include "engine/errors.h"
-#include "engine/float_bits.h"
+#include "core/errors.h"
+#include "support/float_bits.h"
 
 namespace vortelia {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "engine/escape_count.h"
-#include "engine/extended.h"
+#include "core/extended.h"
 #include "engine/fast/kernel_parts.h"
 #include "engine/fast/row_kernel.h"
 #include "engine/pixel_mapping.h"

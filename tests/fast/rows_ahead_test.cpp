@@ -7,28 +7,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "engine/escape_count.h"
 #include "engine/fast/fast_render.h"
 #include "engine/fast/rows_ahead.h"
 #include "engine/noise_source.h"
 #include "engine/picture_render.h"
+#include "support/reference.h"
 
 namespace vortelia::fast {
 namespace {
 
 RowKey KeyOf(const ViewBounds &bounds, std::int32_t width, std::int32_t height, float limit) {
-  const Steps steps = PixelSteps(bounds, width, height);
-  return {steps.StepX, steps.StepY, bounds.Xmin, bounds.Ymin, limit, width, height};
+  return MakeRowKey(PixelSteps(bounds, width, height), bounds.Xmin, bounds.Ymin, limit, width, height);
 }
 
 std::vector<std::int32_t> ReferenceRow(const RowKey &key, std::int32_t row) {
-  std::vector<std::int32_t> counts;
-  for (std::int32_t column = 0; column < key.Width; ++column) {
-    const Point c = PixelPoint(column, row, key.StepX, key.StepY, key.Xmin, key.Ymin);
-    counts.push_back(EscapeCount(c.Re, c.Im, key.Limit));
-  }
-  return counts;
+  return testing::ReferenceRow({key.StepX, key.StepY}, key.Xmin, key.Ymin, key.Limit, key.Width, row);
 }
 
 std::vector<std::int32_t> Copy(const std::int32_t *counts, const RowKey &key) {
@@ -80,27 +75,20 @@ TEST(RowsAhead, CancelAndDestroyWhileWorkersAreBusy) {
     rows.Row(key, 0); // the workers go on with the rows after it
     rows.Cancel();
     EXPECT_GT(rows.RowsDiscarded(), 0);
-    rows.Row(key, 0);
+    // The pipeline still works after the cancel: the row is the reference's.
+    EXPECT_EQ(Copy(rows.Row(key, 0), key), ReferenceRow(key, 0));
+    // Leaving the scope destroys it with the workers in the middle of rows.
   }
-  SUCCEED();
 }
 
 class FastRender : public ::testing::TestWithParam<std::int32_t> {};
 
-struct Picture {
-  std::vector<std::uint8_t> Bytes;
-  std::uint64_t Steps = 0;
+struct Picture : testing::PictureBytes {
   std::uint64_t NoiseAfter = 0;
 };
 
 template <typename Render> Picture Draw(const RenderRequest &request, Render render) {
-  Picture picture;
-  picture.Bytes.assign(static_cast<std::size_t>(request.Width) * static_cast<std::size_t>(request.Height) * 3,
-                       0);
-  const RowAccess rowAt = [&](std::int32_t row) {
-    return picture.Bytes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(request.Width) * 3;
-  };
-  picture.Steps = render(request, rowAt).Steps;
+  Picture picture{testing::DrawPicture(request, render)};
   picture.NoiseAfter = NoiseSource::Instance().State();
   return picture;
 }

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/case_name.h"
 #include "numbers/number_formats.h"
+#include "support/case_name.h"
 
 namespace vortelia {
 namespace {

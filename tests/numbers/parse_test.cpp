@@ -5,20 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "numbers/number_formats.h"
+#include "support/throws.h"
 
 namespace vortelia {
 namespace {
 
-std::string ConversionMessage(const auto &convert) {
-  try {
-    convert();
-  } catch (const ConvertError &error) {
-    return error.what();
-  }
-  return "(no error)";
-}
+std::string ConversionMessage(const auto &convert) { return testing::MessageOf<ConvertError>(convert); }
 
 TEST(ParseBound, AcceptsTheFieldGrammar) {
   struct Case {

@@ -19,10 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/case_name.h"
-#include "engine/escape_count.h"
-#include "engine/noise_steps.h"
-#include "engine/pixel_mapping.h"
+#include "support/case_name.h"
+#include "support/noise_steps.h"
+#include "support/reference.h"
 
 extern char **environ;
 
@@ -284,15 +283,7 @@ std::uint64_t Fnv1a64(const std::string &bytes) {
 
 // The counts of the default view with the limit 512, row by row.
 std::vector<std::int32_t> DefaultViewCounts() {
-  const Steps steps = PixelSteps(DefaultBounds, Width, Height);
-  std::vector<std::int32_t> counts;
-  for (std::int32_t row = 0; row < Height; ++row)
-    for (std::int32_t column = 0; column < Width; ++column) {
-      const Point c =
-          PixelPoint(column, row, steps.StepX, steps.StepY, DefaultBounds.Xmin, DefaultBounds.Ymin);
-      counts.push_back(EscapeCount(c.Re, c.Im, 512));
-    }
-  return counts;
+  return testing::ReferenceCounts(DefaultBounds, Width, Height, 512.0f);
 }
 
 struct NoisyPixel {

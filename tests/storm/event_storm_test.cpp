@@ -222,8 +222,17 @@ protected:
     }
   }
 
-  // The buttons held, as QTest keeps them for the events it sends.
-  static Qt::MouseButtons Held() { return QTestPrivate::qtestMouseButtons; }
+  // The buttons held on the picture: every press and release of the storm goes
+  // through Press and Release, which keep this up to date.
+  Qt::MouseButtons Held() const { return held_; }
+  void Press(Qt::MouseButton button, QPoint at) {
+    held_ |= button;
+    QTest::mousePress(form->PaintBox1, button, {}, at);
+  }
+  void Release(Qt::MouseButton button, QPoint at) {
+    held_ &= ~Qt::MouseButtons(button);
+    QTest::mouseRelease(form->PaintBox1, button, {}, at);
+  }
   // While a button is held on the picture, the picture has the pointer: the
   // mouse reaches no other control.
   bool PointerCaptured() const { return Held() != Qt::NoButton; }
@@ -356,7 +365,7 @@ protected:
     if (Held().testFlag(Qt::LeftButton)) return BandMove();
     const QPoint at = InsidePicture();
     Fire(QStringLiteral("left press at %1,%2").arg(at.x()).arg(at.y()),
-         [this, at] { QTest::mousePress(form->PaintBox1, Qt::LeftButton, {}, at); });
+         [this, at] { Press(Qt::LeftButton, at); });
   }
   void BandMove() {
     if (Held() == Qt::NoButton) return BandPress(); // moves without a button reach no handler
@@ -370,7 +379,7 @@ protected:
     if (!Held().testFlag(Qt::LeftButton)) return BandPress();
     const QPoint at = AnywhereAroundThePicture();
     Fire(QStringLiteral("left release at %1,%2").arg(at.x()).arg(at.y()),
-         [this, at] { QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, {}, at); });
+         [this, at] { Release(Qt::LeftButton, at); });
   }
   // Right and middle button: clicks, or a press and a later release, also during a drag.
   void OtherButton(Qt::MouseButton button) {
@@ -378,13 +387,13 @@ protected:
     if (Held().testFlag(button)) {
       const QPoint at = AnywhereAroundThePicture();
       Fire(QStringLiteral("%1 release at %2,%3").arg(name).arg(at.x()).arg(at.y()),
-           [this, button, at] { QTest::mouseRelease(form->PaintBox1, button, {}, at); });
+           [this, button, at] { Release(button, at); });
       return;
     }
     const QPoint at = InsidePicture();
     if (OneIn(3)) {
       Fire(QStringLiteral("%1 press at %2,%3").arg(name).arg(at.x()).arg(at.y()),
-           [this, button, at] { QTest::mousePress(form->PaintBox1, button, {}, at); });
+           [this, button, at] { Press(button, at); });
       return;
     }
     Fire(QStringLiteral("%1 click at %2,%3").arg(name).arg(at.x()).arg(at.y()),
@@ -538,6 +547,7 @@ protected:
   unsigned long long seed_ = 0;
   unsigned long long events_ = 0;
   int doubleClickInterval_ = 0;
+  Qt::MouseButtons held_ = Qt::NoButton;
   int firing_ = 0;
   bool pumping_ = false;
   bool chainArmed_ = false;
@@ -574,8 +584,7 @@ TEST_F(Storm, RandomEventsDuringAndBetweenRendersKeepTheWindowSound) {
   }
   for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
     if (!Held().testFlag(button)) continue;
-    Fire("final release",
-         [this, button] { QTest::mouseRelease(form->PaintBox1, button, {}, InsidePicture()); });
+    Fire("final release", [this, button] { Release(button, InsidePicture()); });
     AfterTopLevelEvent();
   }
   CheckInvariants(false);

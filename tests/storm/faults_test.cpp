@@ -7,8 +7,8 @@
 
 #include <QCursor>
 
-#include "engine/case_name.h"
 #include "storm_harness.h"
+#include "support/case_name.h"
 
 namespace vortelia::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/extended.h"
+#include "core/extended.h"
 #include "engine/picture_render.h"
 #include "numbers/number_formats.h"
 #include "window/window_fixture.h"

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include "main/window_layout.h"
 #include "window_fixture.h"
 
 namespace vortelia::testing {
@@ -44,62 +45,37 @@ TEST_P(Layout, PlacesEveryControlForTheClientSize) {
   EXPECT_EQ(form->StatusBar1->PanelRect(2).right(), c.clientWidth - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(ClientSizes, Layout,
-                         ::testing::Values(LayoutCase{384,
-                                                      344,
-                                                      {1, 2, 382, 241},
-                                                      {2, 3, 380, 239},
-                                                      247,
-                                                      125,
-                                                      130,
-                                                      258,
-                                                      272,
-                                                      "Mandelbrot 380 x 239",
-                                                      243},
-                                           LayoutCase{385,
-                                                      344,
-                                                      {1, 2, 383, 241},
-                                                      {2, 3, 381, 239},
-                                                      247,
-                                                      125,
-                                                      130,
-                                                      258,
-                                                      272,
-                                                      "Mandelbrot 381 x 239",
-                                                      244},
-                                           LayoutCase{386,
-                                                      344,
-                                                      {1, 2, 384, 241},
-                                                      {2, 3, 382, 239},
-                                                      247,
-                                                      125,
-                                                      130,
-                                                      258,
-                                                      272,
-                                                      "Mandelbrot 382 x 239",
-                                                      245},
-                                           LayoutCase{387,
-                                                      344,
-                                                      {1, 2, 385, 241},
-                                                      {2, 3, 383, 239},
-                                                      247,
-                                                      126,
-                                                      131,
-                                                      260,
-                                                      272,
-                                                      "Mandelbrot 383 x 239",
-                                                      246},
-                                           LayoutCase{384,
-                                                      345,
-                                                      {1, 2, 382, 242},
-                                                      {2, 3, 380, 240},
-                                                      248,
-                                                      125,
-                                                      130,
-                                                      258,
-                                                      273,
-                                                      "Mandelbrot 380 x 240",
-                                                      243}));
+// clang-format off
+const LayoutCase LayoutCases[] = {
+    // client w, h  bevel              picture            button top, width  about, exit left  panel top  status size text  panel 1 width
+    {384, 344, {1, 2, 382, 241}, {2, 3, 380, 239}, 247, 125, 130, 258, 272, "Mandelbrot 380 x 239", 243},
+    {385, 344, {1, 2, 383, 241}, {2, 3, 381, 239}, 247, 125, 130, 258, 272, "Mandelbrot 381 x 239", 244},
+    {386, 344, {1, 2, 384, 241}, {2, 3, 382, 239}, 247, 125, 130, 258, 272, "Mandelbrot 382 x 239", 245},
+    {387, 344, {1, 2, 385, 241}, {2, 3, 383, 239}, 247, 126, 131, 260, 272, "Mandelbrot 383 x 239", 246},
+    {384, 345, {1, 2, 382, 242}, {2, 3, 380, 240}, 248, 125, 130, 258, 273, "Mandelbrot 380 x 240", 243},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(ClientSizes, Layout, ::testing::ValuesIn(LayoutCases));
+
+// The arithmetic alone, with the form's fixed positions and heights: the same
+// table, and the smallest client size, where the picture is one pixel each way.
+TEST(ComputeLayout, PlacesEveryControlForTheClientSize) {
+  const LayoutFixed fixed{19, 21, 25, {1, 2}, {2, 3}, 2, 0};
+  for (const LayoutCase &c : LayoutCases) {
+    SCOPED_TRACE(::testing::Message() << c.clientWidth << "x" << c.clientHeight);
+    const WindowLayout layout = ComputeLayout({c.clientWidth, c.clientHeight}, fixed);
+    EXPECT_EQ(layout.Bevel, c.bevel);
+    EXPECT_EQ(layout.Picture, c.picture);
+    EXPECT_EQ(layout.Start, QRect(2, c.buttonTop, c.buttonWidth, 25));
+    EXPECT_EQ(layout.About, QRect(c.aboutLeft, c.buttonTop, c.buttonWidth, 25));
+    EXPECT_EQ(layout.Exit, QRect(c.exitLeft, c.buttonTop, c.buttonWidth, 25));
+    EXPECT_EQ(layout.Panel, QPoint(0, c.panelTop));
+  }
+  const WindowLayout smallest = ComputeLayout({5, 106}, fixed);
+  EXPECT_EQ(smallest.Picture, QRect(2, 3, 1, 1));
+  EXPECT_EQ(smallest.Start.width(), -2) << "a third of 5 less 3: the buttons vanish";
+}
 
 TEST_F(WindowTest, MinimumSizeKeepsThePictureAtLeastOnePixel) {
   form->resize(1, 1);

@@ -3,7 +3,7 @@
 
 #include <QLabel>
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "main/program.h"
 #include "platform/about_box.h"
 #include "platform/application.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/extended.h"
+#include "core/extended.h"
 #include "engine/fast/kernel_parts.h"
 
 namespace vortelia::fast {

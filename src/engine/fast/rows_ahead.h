@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/pixel_mapping.h"
+
 namespace vortelia::fast {
 
 // Everything the counts of a row depend on.
@@ -32,6 +34,12 @@ struct RowKey {
   // Bit for bit: a key that differs even in the sign of a zero is another key.
   bool SameAs(const RowKey &other) const;
 };
+
+// The key of the rows of a width x height picture with these steps, origin and limit.
+inline RowKey MakeRowKey(const Steps &steps, float xmin, float ymin, float limit, std::int32_t width,
+                         std::int32_t height) {
+  return RowKey{steps.StepX, steps.StepY, xmin, ymin, limit, width, height};
+}
 
 class RowsAhead {
 public:

@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "engine/errors.h"
+#include "core/errors.h"
 
 static_assert(LDBL_MANT_DIG == 64, "the arithmetic model needs the 80-bit extended format");
 

@@ -1,0 +1,31 @@
+#pragma once
+// Every text that the window's code shows to the user (the labels and the
+// button captions at start-up come from the form description).
+
+#include <QString>
+
+#include "core/version.h"
+
+namespace vortelia::texts {
+
+inline const QString CaptionStart = QStringLiteral("Starta");
+inline const QString CaptionCancel = QStringLiteral("Avbryt");
+
+inline const QString ProductName = QStringLiteral("Vortelia");
+inline const QString ProductPanel = ProductName + QStringLiteral(" v") + QString::fromUtf8(VersionShort);
+inline const QString CreditLine = QStringLiteral("Skapad av Vortelias utvecklare");
+inline const QString AboutText = CreditLine + QStringLiteral("\nF\u00f6rdjupningsuppgift i Matematik E");
+
+inline const QString StartScreen = QStringLiteral("Tryck p\u00e5 starta f\u00f6r att b\u00f6rja!");
+
+// The status bar: the picture's size, and the state of the render.
+inline QString PictureSize(int width, int height) {
+  return QStringLiteral("Mandelbrot %1 x %2").arg(width).arg(height);
+}
+inline const QString StatusWorking = QStringLiteral("Arbetar... ");
+inline const QString StatusCancelled = QStringLiteral("Avbruten.");
+inline QString StatusDone(const QString &seconds) {
+  return QStringLiteral("Uppritad p\u00e5 ") + seconds + QStringLiteral(" s   ");
+}
+
+} // namespace vortelia::texts
