@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <numbers>
 
-#include "engine/errors.h"
+#include "core/errors.h"
+#include "core/extended.h"
 #include "engine/escape_count.h"
-#include "engine/extended.h"
 #include "engine/pixel_mapping.h"
 
 namespace vortelia::hazards {
