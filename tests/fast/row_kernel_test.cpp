@@ -12,38 +12,39 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "engine/escape_count.h"
 #include "core/extended.h"
+#include "engine/escape_count.h"
 #include "engine/fast/kernel_parts.h"
 #include "engine/fast/row_kernel.h"
 #include "engine/pixel_mapping.h"
 
+// The row kernels against the reference EscapeCount, on rows chosen to reach
+// the cases where a fast lane cannot prove its arithmetic. Every kernel is
+// tested by name on every processor that can run it, and reported as skipped
+// where it cannot, so that none is covered only where it is the best one. The
+// vector kernels also audit each block they went through unflagged against the
+// exact steps, which finds an unproven step even where the count comes out right.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/extended.h"
+#include "engine/fast/kernel_parts.h"
+#include "engine/fast/row_kernel.h"
+#include "engine/pixel_mapping.h"
+#include "hazard_rows.h"
+
 namespace vortelia::fast {
 namespace {
 
-std::vector<KernelIsa> AvailableKernels() {
-  std::vector<KernelIsa> kernels;
-  for (KernelIsa isa : {KernelIsa::Portable, KernelIsa::Avx2, KernelIsa::Avx512})
-    if (KernelAvailable(isa)) kernels.push_back(isa);
-  return kernels;
-}
-
-// The reference's count for a pixel of the row, or 0 when the reference raises
-// "Floating point overflow" for it (in PixelPoint or in EscapeCount).
-std::int32_t ReferenceCount(std::int32_t column, float stepX, float xmin, float im, float limit) {
-  try {
-    const Point c = PixelPoint(column, 0, stepX, 0.0f, xmin, im);
-    return EscapeCount(c.Re, c.Im, limit);
-  } catch (const OverflowError &) {
-    return 0;
-  }
-}
-
-struct Row {
-  float StepX, Xmin, Im;
-  std::int32_t Width;
-  float Limit;
-};
+using Row = hazards::HazardRow; // StepX, Xmin, Im, Width, Limit
 
 std::string Describe(const Row &row) {
   char text[200];
@@ -52,23 +53,38 @@ std::string Describe(const Row &row) {
   return text;
 }
 
-// Checks every available kernel on the rows; returns the blocks redone exactly.
-std::uint64_t ExpectRowsMatch(const std::vector<Row> &rows) {
-  std::uint64_t redone = 0;
-  for (const Row &row : rows) {
-    std::vector<std::int32_t> expected(static_cast<std::size_t>(row.Width));
-    for (std::int32_t column = 0; column < row.Width; ++column)
-      expected[static_cast<std::size_t>(column)] =
-          ReferenceCount(column, row.StepX, row.Xmin, row.Im, row.Limit);
-    for (KernelIsa isa : AvailableKernels()) {
+std::string KernelCaseName(const testing::TestParamInfo<KernelIsa> &kernel) {
+  return KernelName(kernel.param);
+}
+
+class RowKernel : public testing::TestWithParam<KernelIsa> {
+protected:
+  void SetUp() override {
+    if (!KernelAvailable(GetParam()))
+      GTEST_SKIP() << "this processor cannot run the " << KernelName(GetParam()) << " kernel";
+  }
+
+  // Checks the kernel on the rows against the reference; returns the blocks redone exactly.
+  std::uint64_t Check(const std::vector<Row> &rows) {
+    const KernelIsa isa = GetParam();
+    std::uint64_t redone = 0;
+    for (const Row &row : rows) {
+      const std::vector<std::int32_t> expected = hazards::ReferenceCounts(row);
       std::vector<std::int32_t> counts(static_cast<std::size_t>(row.Width), -1);
       RowStats stats;
+      stats.Audit = true;
       if (!EscapeCountsRow(isa, row.StepX, row.Xmin, row.Im, row.Width, row.Limit, counts.data(), {},
                            &stats)) {
         ADD_FAILURE() << "row abandoned";
         return redone;
       }
       redone += stats.RedoneBlocks;
+      if (stats.WrongBlocks != 0) {
+        ADD_FAILURE() << KernelName(isa) << ": " << stats.WrongBlocks
+                      << " blocks went through unflagged to a wrong state, first at re " << std::hexfloat
+                      << stats.WrongRe << " im " << stats.WrongIm << ", in " << Describe(row);
+        return redone;
+      }
       for (std::int32_t column = 0; column < row.Width; ++column) {
         const auto i = static_cast<std::size_t>(column);
         if (counts[i] != expected[i]) {
@@ -78,14 +94,17 @@ std::uint64_t ExpectRowsMatch(const std::vector<Row> &rows) {
         }
       }
     }
+    return redone;
   }
-  return redone;
-}
 
-// Returns the blocks redone exactly, over all vector kernels.
-std::uint64_t Check(const std::vector<Row> &rows) { return ExpectRowsMatch(rows); }
+  bool IsVector() const { return GetParam() != KernelIsa::Portable; }
+};
 
-TEST(RowKernel, DefaultViewRowsAtSeveralLimits) {
+INSTANTIATE_TEST_SUITE_P(Kernels, RowKernel,
+                         testing::Values(KernelIsa::Portable, KernelIsa::Avx2, KernelIsa::Avx512),
+                         KernelCaseName);
+
+TEST_P(RowKernel, DefaultViewRowsAtSeveralLimits) {
   std::vector<Row> rows;
   for (float limit : {1.0f, 2.0f, 3.0f, 17.0f, 512.0f, 2000.0f}) {
     const std::int32_t width = 157, height = 97;
@@ -101,14 +120,14 @@ TEST(RowKernel, DefaultViewRowsAtSeveralLimits) {
 // Points with few significant bits keep the early sums exact, so that they land
 // on midpoints of single precision and the squares on ties; the lanes must
 // notice and redo those steps.
-TEST(RowKernel, DyadicPointsReachMidpointsAndTies) {
+TEST_P(RowKernel, DyadicPointsReachMidpointsAndTies) {
   std::vector<Row> rows;
   for (float start : {-2.0f, -1.5f, -0.875f, -0.25f, 0.25f})
     for (float step : {0x1p-7f, 0x1p-10f, 0x1p-14f})
       for (std::int32_t j = -48; j <= 48; j += 5)
         rows.push_back({step, start, static_cast<float>(j) * 0x1p-6f, 64, 400.0f});
   const std::uint64_t redone = Check(rows);
-  if (KernelAvailable(KernelIsa::Avx2) || KernelAvailable(KernelIsa::Avx512)) {
+  if (IsVector()) {
     EXPECT_GT(redone, 0u);
   }
 }
@@ -116,7 +135,7 @@ TEST(RowKernel, DyadicPointsReachMidpointsAndTies) {
 // Points whose orbit squares an x or y of 13 significant bits: the square is a
 // tie of single precision, and rounding it the wrong way changes the orbit. The
 // points are found with the reference arithmetic and checked one by one.
-TEST(RowKernel, SquaresOnTies) {
+TEST_P(RowKernel, SquaresOnTies) {
   const auto isTie = [](Extended square) {
     const double value = static_cast<double>(square); // exact: at most 48 bits
     int exponent = 0;
@@ -150,7 +169,7 @@ TEST(RowKernel, SquaresOnTies) {
 
 // |z|^2 = 4 exactly goes on: c = -2 (z = 2 for ever), c = 2i (z = 2i, then escapes),
 // c = 1 (|z|^2 = 1, 4, 25); around them the sums come within rounding of 4.
-TEST(RowKernel, SquaresAddingUpToFour) {
+TEST_P(RowKernel, SquaresAddingUpToFour) {
   std::vector<Row> rows;
   for (float limit : {1.0f, 2.0f, 3.0f, 512.0f, 32767.0f}) {
     rows.push_back({0.25f, -2.0f, 0.0f, 20, limit});
@@ -166,7 +185,7 @@ TEST(RowKernel, SquaresAddingUpToFour) {
 
 // Rows just off the real axis: Im z stays tiny, so xx - yy loses yy in double
 // precision unless the lane notices; Im c down to subnormal and 2^-60.
-TEST(RowKernel, TinyImaginaryParts) {
+TEST_P(RowKernel, TinyImaginaryParts) {
   std::vector<Row> rows;
   for (float im :
        {0.0f, -0.0f, 1e-45f, -1e-40f, 0x1p-60f, 0x1.fffffep-61f, -1e-20f, 1e-10f, -6e-8f, 1e-7f, 3e-5f})
@@ -176,7 +195,7 @@ TEST(RowKernel, TinyImaginaryParts) {
 }
 
 // Re c near 0: below 2^-27 the portable kernel takes over; at 0 Re z sums stay exact.
-TEST(RowKernel, TinyRealParts) {
+TEST_P(RowKernel, TinyRealParts) {
   std::vector<Row> rows;
   for (float im : {0.3f, -0.75f, 1.0f})
     for (float step : {1e-11f, 3e-9f, 0.0f})
@@ -187,7 +206,7 @@ TEST(RowKernel, TinyRealParts) {
 
 // Small rows zoomed on points of the boundary, where orbits run long, cycle late
 // or never, up to the highest limit.
-TEST(RowKernel, NearTheBoundary) {
+TEST_P(RowKernel, NearTheBoundary) {
   struct Spot {
     float Re, Im, Width;
   };
@@ -220,7 +239,7 @@ TEST(RowKernel, NearTheBoundary) {
 // 2, 3 and 4, and across their borders (half the row just inside, half just
 // outside, where the orbits escape late), with limits around the early steps
 // and up to the highest. Dyadic rows inside reach midpoints and redo blocks.
-TEST(RowKernel, CyclesInsideTheSetAndJustOutside) {
+TEST_P(RowKernel, CyclesInsideTheSetAndJustOutside) {
   struct Spot {
     float Re, Im, Width;
   };
@@ -252,7 +271,7 @@ TEST(RowKernel, CyclesInsideTheSetAndJustOutside) {
 
 // Parts of 2^64 and more raise the overflow in the reference, and so do points
 // whose real part overflows single precision: both get the count 0.
-TEST(RowKernel, HugeCoordinates) {
+TEST_P(RowKernel, HugeCoordinates) {
   std::vector<Row> rows;
   for (float limit : {1.0f, 512.0f}) {
     rows.push_back({1e17f, -1.9e19f, 0.0f, 40, limit});  // crosses -2^64
@@ -268,7 +287,7 @@ TEST(RowKernel, HugeCoordinates) {
 }
 
 // Random rows over and around the set, with limits from 1 to 32767.
-TEST(RowKernel, RandomRowsAndLimits) {
+TEST_P(RowKernel, RandomRowsAndLimits) {
   std::mt19937 random(20260101);
   std::uniform_real_distribution<float> re(-2.3f, 0.8f), im(-1.3f, 1.3f), zoom(-7.0f, -1.0f);
   const float limits[] = {1, 2, 3, 4, 7, 10, 33, 100, 255, 256, 512, 1000, 4096, 10000, 32767};
@@ -276,7 +295,7 @@ TEST(RowKernel, RandomRowsAndLimits) {
 #ifdef NDEBUG
   const int count = 400;
 #else
-  const int count = 60; // unoptimised builds (sanitizers) check fewer
+  const int count = 60;     // unoptimised builds (sanitizers) check fewer
 #endif
   for (int i = 0; i < count; ++i) {
     const float limit = limits[random() % std::size(limits)];
@@ -287,7 +306,7 @@ TEST(RowKernel, RandomRowsAndLimits) {
   Check(rows);
 }
 
-TEST(RowKernel, PortableScalarCountMatchesTheReference) {
+TEST(ExactEscapeCount, MatchesTheReference) {
   struct Case {
     float Re, Im, Limit;
     std::int32_t Count;
@@ -313,10 +332,66 @@ TEST(RowKernel, PortableScalarCountMatchesTheReference) {
 // the single rounding, ties to even, on every tie of a binade (all binades
 // follow by scaling) and on random doubles; the rounding with ties away differs
 // only on midpoints; the midpoint test is exact.
-TEST(KernelRoundings, MatchSinglePrecisionRounding) {
-  using Hook = void (*)(const double *, std::int32_t, const detail::Roundings &);
-  const std::pair<KernelIsa, Hook> kernels[] = {{KernelIsa::Avx2, &detail::RoundingsAvx2},
-                                                {KernelIsa::Avx512, &detail::RoundingsAvx512}};
+// Points where the vector kernels once gave another count than the reference:
+// an exact redo of a block ended on a tiny square (yy below 2^-27, from an Im z
+// passing near 0 just off the real axis), and the next block summed it in double
+// without noticing. Each is a point of its own with its limit; the last group
+// is a column of a view where the AVX2 kernel got 131 of 400 pixels wrong.
+TEST_P(RowKernel, BlocksStartingFromATinySquare) {
+  // clang-format off
+  std::vector<Row> rows = {
+      {0.0f, -1.44809877872467f, 0.000213621620787308f, 1, 512.0f},   // 278 instead of 277
+      {0.0f, -1.48224151134491f, 0.000261109293205664f, 1, 20000.0f}, // escaped at 3397, never does
+      {0.0f, -1.44767165184021f, 0.000254456826951355f, 1, 2000.0f},  // 820 instead of 1262 (AVX2)
+      {0.0f, -0x1.64beaep+0f, -0x1.19f042p-10f, 1, 4096.0f},          // a wrong block found by the search
+  };
+  // clang-format on
+  // The view -1.4823..-1.4822 x 0.000261..0.0002618 at 840 x 40, limit 3000:
+  // its column 492, where 12 pixels were wrong, and its neighbours.
+  const ViewBounds view{-1.4823f, -1.4822f, 0.000261f, 0.0002618f};
+  const Steps steps = PixelSteps(view, 840, 40);
+  for (std::int32_t row = 0; row < 40; ++row)
+    for (std::int32_t column = 490; column <= 494; ++column) {
+      const Point c = PixelPoint(column, row, steps.StepX, steps.StepY, view.Xmin, view.Ymin);
+      rows.push_back({0.0f, c.Re, c.Im, 1, 3000.0f});
+    }
+  // Re -1.48211228847504, Im from 0.0001 to 0.000101 in 400 rows, limit 1000.
+  const ViewBounds column{-1.48211228847504f, -1.48211228847504f, 0.0001f, 0.000101f};
+  const Steps columnSteps = PixelSteps(column, 1, 400);
+  for (std::int32_t row = 0; row < 400; ++row) {
+    const Point c = PixelPoint(0, row, columnSteps.StepX, columnSteps.StepY, column.Xmin, column.Ymin);
+    rows.push_back({0.0f, c.Re, c.Im, 1, 1000.0f});
+  }
+  Check(rows);
+}
+
+// A fixed sample of every family of the kernel search (vortelia-kernel-search),
+// audited block by block: strips just off the real axis, borders of the
+// cardioid and the period-2 disc, parameters near centres, points found where
+// the orbit passes through 0 at a chosen step, dyadic points, random rows.
+TEST_P(RowKernel, HazardFamiliesSample) {
+#ifdef NDEBUG
+  const int perFamily = 120;
+#else
+  const int perFamily = 15; // unoptimised builds (sanitizers) check fewer
+#endif
+  std::mt19937_64 random(20261215);
+  std::vector<Row> rows;
+  for (hazards::Family family : hazards::AllFamilies)
+    for (int i = 0; i < perFamily; ++i)
+      rows.push_back(hazards::MakeRow(family, random, 2000, 32));
+  Check(rows);
+}
+
+class KernelRoundings : public testing::TestWithParam<KernelIsa> {};
+
+INSTANTIATE_TEST_SUITE_P(VectorKernels, KernelRoundings, testing::Values(KernelIsa::Avx2, KernelIsa::Avx512),
+                         KernelCaseName);
+
+TEST_P(KernelRoundings, MatchSinglePrecisionRounding) {
+  const KernelIsa isa = GetParam();
+  if (!KernelAvailable(isa)) GTEST_SKIP() << "this processor cannot run the " << KernelName(isa) << " kernel";
+  const auto hook = isa == KernelIsa::Avx2 ? &detail::RoundingsAvx2 : &detail::RoundingsAvx512;
   // Every tie of [1, 2): 25 significant bits, the last one set.
   std::vector<double> ties;
   for (std::uint32_t a = (1u << 24) + 1; a < (1u << 25); a += 2)
@@ -339,27 +414,24 @@ TEST(KernelRoundings, MatchSinglePrecisionRounding) {
     const double scaled = std::ldexp(std::fabs(std::frexp(a, &exponent)), 25); // 25 significant bits
     return scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0;
   };
-  for (const auto &[isa, hook] : kernels) {
-    if (!KernelAvailable(isa)) continue;
-    for (const std::vector<double> *in : {&ties, &others}) {
-      const std::size_t size = in->size();
-      std::vector<double> even(size), away(size);
-      std::unique_ptr<bool[]> midpoint(new bool[size]);
-      hook(in->data(), static_cast<std::int32_t>(size), {even.data(), away.data(), midpoint.get()});
-      std::size_t wrong = 0;
-      for (std::size_t i = 0; i < size; ++i) {
-        const double a = (*in)[i];
-        const double single = static_cast<float>(a);
-        const bool tie = in == &ties || isMidpoint(a);
-        // The other neighbour of a tie is its mirror image across it.
-        const double fromZero = tie && std::fabs(single) < std::fabs(a) ? 2 * a - single : single;
-        if (even[i] != single || midpoint[i] != tie || (isa == KernelIsa::Avx512 && away[i] != fromZero))
-          if (++wrong <= 5)
-            ADD_FAILURE() << KernelName(isa) << std::hexfloat << " " << a << ": even " << even[i] << " away "
-                          << away[i] << " midpoint " << midpoint[i];
-      }
-      EXPECT_EQ(wrong, 0u) << KernelName(isa);
+  for (const std::vector<double> *in : {&ties, &others}) {
+    const std::size_t size = in->size();
+    std::vector<double> even(size), away(size);
+    std::unique_ptr<bool[]> midpoint(new bool[size]);
+    hook(in->data(), static_cast<std::int32_t>(size), {even.data(), away.data(), midpoint.get()});
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const double a = (*in)[i];
+      const double single = static_cast<float>(a);
+      const bool tie = in == &ties || isMidpoint(a);
+      // The other neighbour of a tie is its mirror image across it.
+      const double fromZero = tie && std::fabs(single) < std::fabs(a) ? 2 * a - single : single;
+      if (even[i] != single || midpoint[i] != tie || (isa == KernelIsa::Avx512 && away[i] != fromZero))
+        if (++wrong <= 5)
+          ADD_FAILURE() << KernelName(isa) << std::hexfloat << " " << a << ": even " << even[i] << " away "
+                        << away[i] << " midpoint " << midpoint[i];
     }
+    EXPECT_EQ(wrong, 0u) << KernelName(isa);
   }
 }
 
