@@ -4,7 +4,8 @@
 // (single(c * stepX + xmin), Im c) as PixelPoint gives it. Every kernel this
 // processor runs (portable, AVX2, AVX-512, and the one chosen by default) must
 // write for each column the reference's count, or 0 exactly where the
-// reference raises "Floating point overflow". ExactEscapeCount and
+// reference raises "Floating point overflow"; every block a vector lane went
+// through unflagged must agree with the exact steps. ExactEscapeCount and
 // RowImaginary are held to the reference in the same way. A stop check that
 // says "go on" must not change a count; one that says "stop" may abandon the row.
 
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   float stepX = 0;
   float xmin = 0;
   float im = 0;
-  switch (input.ConsumeIntegralInRange<int>(0, 3)) {
+  switch (input.ConsumeIntegralInRange<int>(0, 4)) {
   case 0: // anything finite
     stepX = FiniteFloat(input);
     xmin = FiniteFloat(input);
@@ -95,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     xmin = input.ConsumeBool() ? Scaled(input, -149, -20) : -0.0f;
     stepX = Scaled(input, -149, -20);
     im = input.ConsumeBool() ? Scaled(input, -149, -50) : (input.ConsumeBool() ? 0.0f : -0.0f);
+    break;
+  case 4: // strips just off the real axis, where Im z passes near 0 and squares get tiny
+    xmin = input.ConsumeFloatingPointInRange<float>(-2.0f, 0.5f);
+    stepX = Scaled(input, -40, -8);
+    im = input.ConsumeBool() ? Scaled(input, -149, -9) : (input.ConsumeBool() ? 0.0f : -0.0f);
     break;
   default: // near the overflow of the first squares
     xmin = Scaled(input, 60, 66);
@@ -126,9 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!vortelia::fast::KernelAvailable(isa)) continue;
     std::fill(counts.begin(), counts.end(), -1);
     const vortelia::fast::StopCheck goOn{&GoOn, nullptr};
-    if (!vortelia::fast::EscapeCountsRow(isa, stepX, xmin, im, width, limit, counts.data(), goOn))
+    vortelia::fast::RowStats audit;
+    audit.Audit = true;
+    if (!vortelia::fast::EscapeCountsRow(isa, stepX, xmin, im, width, limit, counts.data(), goOn, &audit))
       Fail(vortelia::fast::KernelName(isa), "abandoned a row that was not stopped");
     compare(vortelia::fast::KernelName(isa), counts);
+    if (audit.WrongBlocks != 0)
+      Fail(vortelia::fast::KernelName(isa),
+           "a block went through unflagged to a wrong state at re " + std::to_string(audit.WrongRe) + " im " +
+               std::to_string(audit.WrongIm) + "; " + Describe(stepX, xmin, im, width, limit));
 
     // Stopped after a few looks: either abandoned, or complete and right.
     Stopper stopper{input.ConsumeIntegralInRange<std::int32_t>(0, 3)};

@@ -12,6 +12,7 @@ packages=(
   locales
   xvfb xauth xdotool x11-apps imagemagick
   clang libclang-rt-14-dev
+  qemu-user
   desktop-file-utils appstream dpkg-dev file man-db
 )
 
