@@ -1,26 +1,25 @@
 #pragma once
 // Pieces shared by the row kernels. The vector kernels live in translation
-// units compiled for their instruction set; this header therefore declares
-// plain data and out-of-line functions only, so that no inline function is
-// ever compiled with instructions the processor may lack.
+// units compiled for their instruction set (-mavx2, -mavx512f). Any inline
+// function such a unit uses, a constructor included, may be emitted there with
+// those instructions and then chosen by the linker for every caller, also on a
+// processor without them. This header is therefore all a vector kernel
+// includes besides the intrinsics, and it holds trivial aggregates (checked
+// below) and declarations of functions defined in the portable unit only.
 
 #include <cstdint>
-
-#include "engine/fast/row_kernel.h"
+#include <type_traits>
 
 namespace vortelia::fast::detail {
 
 // The state of one point's iteration after N steps, plus the state saved for
 // cycle detection. The squares belong to the state as in the reference loop.
+// The start of an orbit is all zero with NextSave 1.
 struct Orbit {
-  float X = 0.0f;
-  float Y = 0.0f;
-  float XX = 0.0f;
-  float YY = 0.0f;
-  float SavedX = 0.0f; // the state (x, y) after some earlier step; 0, 0 is the start
-  float SavedY = 0.0f;
-  std::int32_t N = 0;
-  std::int32_t NextSave = 1; // the state is saved again once N reaches this
+  float X, Y, XX, YY;
+  float SavedX, SavedY; // the state (x, y) after some earlier step; 0, 0 is the start
+  std::int32_t N;
+  std::int32_t NextSave; // the state is saved again once N reaches this
 };
 
 // Carries out at most `steps` more steps of the reference loop, in its own
@@ -30,46 +29,76 @@ struct Orbit {
 // the state repeats an earlier one; otherwise 0 and `orbit` holds the new state.
 std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps);
 
+// What a kernel counts while it runs; RowStats takes it over afterwards.
+struct KernelCounters {
+  std::uint64_t RedoneBlocks;
+  bool Audit; // check every block a lane went through unflagged (see RowStats::Audit)
+  std::uint64_t AuditedBlocks;
+  std::uint64_t WrongBlocks;
+  float WrongRe, WrongIm;
+};
+
 // The pixels that a vector kernel computes, from one or more rows: real parts
 // 0 or of magnitude 2^-27 .. 2^64 (so that Re z sums are exact), imaginary
 // parts 0 or of magnitude 2^-60 .. 2^64 (so that Im z is never subnormal); see
 // the kernels.
 struct PixelBatch {
-  const double *Re = nullptr; // the points' parts, single-precision values
-  const double *Im = nullptr;
-  const std::int64_t *Index = nullptr; // where each count goes
-  std::int32_t Count = 0;
-  std::int32_t Cap = 0; // M + 1
-  RowStats *Stats = nullptr;
+  const double *Re; // the points' parts, single-precision values
+  const double *Im;
+  const std::int64_t *Index; // where each count goes
+  std::int32_t Count;
+  std::int32_t Cap; // M + 1
+  KernelCounters *Counters;
+  bool (*ShouldStop)(const void *context); // asked now and then; may be null
+  const void *StopContext;
 };
 
-// A vector lane's block as it went, for RowStats::Audit.
+// One vector's lanes in memory (up to 8), for the rare work done lane by lane.
+struct LaneSet {
+  static constexpr int Lanes = 8;
+  alignas(64) double X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes];
+  alignas(64) double Re[Lanes], Im[Lanes], SavedX[Lanes], SavedY[Lanes];
+  alignas(64) std::int64_t N[Lanes], NextSave[Lanes];
+};
+
+// Redoes a block of `steps` steps of each lane in the bit mask `lanes` with
+// ExactSteps, from the state in `set` (the block's start, N its steps before
+// it); writes the state after the block back, or, where the pixel ended, its
+// count into N. Returns the mask of the lanes whose pixel ended.
+unsigned RedoLanes(LaneSet &set, unsigned lanes, std::int32_t cap, std::int32_t steps);
+
+// A vector lane's block as it went, for the audit.
 struct LaneBlock {
-  double Re = 0, Im = 0;
-  double X = 0, Y = 0, XX = 0, YY = 0;             // the state at the block's start
-  double EndX = 0, EndY = 0, EndXX = 0, EndYY = 0; // after the lane's steps, unless it escaped
-  std::int32_t Steps = 0;                          // steps the lane took in the block
-  bool Escaped = false;                            // whether the last of them escaped
+  double Re, Im;
+  double X, Y, XX, YY;             // the state at the block's start
+  double EndX, EndY, EndXX, EndYY; // after the lane's steps, unless it escaped
+  std::int32_t Steps;              // steps the lane took in the block
+  bool Escaped;                    // whether the last of them escaped
 };
 
 // Runs the lane's steps exactly from the same state and counts the block into
-// the audit of `stats`, as wrong where the lane's end state or escape differs.
-void AuditLane(const LaneBlock &lane, RowStats &stats);
+// the audit, as wrong where the lane's end state or escape differs.
+void AuditLane(const LaneBlock &lane, KernelCounters &counters);
 
 // The roundings of a kernel applied to `count` doubles, so that tests can check
 // them on their own: to 24 bits with ties to even (Veltkamp's split), to 24
 // bits with ties away from zero (where the kernel has it, else Veltkamp's
 // again), and whether the double is a midpoint of single precision.
 struct Roundings {
-  double *TiesEven = nullptr;
-  double *TiesAway = nullptr;
-  bool *Midpoint = nullptr;
+  double *TiesEven;
+  double *TiesAway;
+  bool *Midpoint;
 };
 void RoundingsAvx2(const double *in, std::int32_t count, const Roundings &out);
 void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out);
 
-// Each writes counts[Index[i]] for every pixel of the batch; false when `stop` said so.
-bool CountsAvx2(const PixelBatch &batch, std::int32_t *counts, const StopCheck &stop);
-bool CountsAvx512(const PixelBatch &batch, std::int32_t *counts, const StopCheck &stop);
+// Each writes counts[Index[i]] for every pixel of the batch; false when stopped.
+bool CountsAvx2(const PixelBatch &batch, std::int32_t *counts);
+bool CountsAvx512(const PixelBatch &batch, std::int32_t *counts);
+
+// No constructor, destructor or member function to be emitted in a kernel's unit.
+static_assert(std::is_trivial_v<Orbit> && std::is_trivial_v<KernelCounters> &&
+              std::is_trivial_v<PixelBatch> && std::is_trivial_v<LaneSet> && std::is_trivial_v<LaneBlock> &&
+              std::is_trivial_v<Roundings>);
 
 } // namespace vortelia::fast::detail

@@ -39,7 +39,8 @@ bool CpuHasAvx512() {
 }
 
 std::int32_t PortableCount(float re, float im, std::int32_t cap) {
-  detail::Orbit orbit;
+  detail::Orbit orbit{};
+  orbit.NextSave = 1;
   return detail::ExactSteps(orbit, re, im, cap, std::numeric_limits<std::int32_t>::max());
 }
 
@@ -81,7 +82,34 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
   return 0;
 }
 
-void AuditLane(const LaneBlock &lane, RowStats &stats) {
+unsigned RedoLanes(LaneSet &set, unsigned lanes, std::int32_t cap, std::int32_t steps) {
+  unsigned ended = 0;
+  for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
+    const int lane = __builtin_ctz(rest);
+    Orbit orbit{static_cast<float>(set.X[lane]),        static_cast<float>(set.Y[lane]),
+                static_cast<float>(set.XX[lane]),       static_cast<float>(set.YY[lane]),
+                static_cast<float>(set.SavedX[lane]),   static_cast<float>(set.SavedY[lane]),
+                static_cast<std::int32_t>(set.N[lane]), static_cast<std::int32_t>(set.NextSave[lane])};
+    const std::int32_t count =
+        ExactSteps(orbit, static_cast<float>(set.Re[lane]), static_cast<float>(set.Im[lane]), cap, steps);
+    if (count != 0) {
+      set.N[lane] = count;
+      ended |= 1u << lane;
+      continue;
+    }
+    set.X[lane] = orbit.X;
+    set.Y[lane] = orbit.Y;
+    set.XX[lane] = orbit.XX;
+    set.YY[lane] = orbit.YY;
+    set.SavedX[lane] = orbit.SavedX;
+    set.SavedY[lane] = orbit.SavedY;
+    set.N[lane] = orbit.N;
+    set.NextSave[lane] = orbit.NextSave;
+  }
+  return ended;
+}
+
+void AuditLane(const LaneBlock &lane, KernelCounters &counters) {
   const auto re = static_cast<float>(lane.Re), im = static_cast<float>(lane.Im);
   auto x = static_cast<float>(lane.X), y = static_cast<float>(lane.Y);
   auto xx = static_cast<float>(lane.XX), yy = static_cast<float>(lane.YY);
@@ -99,10 +127,10 @@ void AuditLane(const LaneBlock &lane, RowStats &stats) {
   const bool right =
       escaped ? step == lane.Steps && lane.Escaped
               : !lane.Escaped && x == lane.EndX && y == lane.EndY && xx == lane.EndXX && yy == lane.EndYY;
-  ++stats.AuditedBlocks;
-  if (!right && stats.WrongBlocks++ == 0) {
-    stats.WrongRe = re;
-    stats.WrongIm = im;
+  ++counters.AuditedBlocks;
+  if (!right && counters.WrongBlocks++ == 0) {
+    counters.WrongRe = re;
+    counters.WrongIm = im;
   }
 }
 
@@ -201,15 +229,22 @@ bool EscapeCountsRows(KernelIsa isa, float stepX, float xmin, const float *ims, 
   }
   if (re.empty()) return true;
 
-  detail::PixelBatch batch;
-  batch.Re = re.data();
-  batch.Im = im.data();
-  batch.Index = index.data();
-  batch.Count = static_cast<std::int32_t>(re.size());
-  batch.Cap = cap;
-  batch.Stats = stats;
-  if (isa == KernelIsa::Avx512) return detail::CountsAvx512(batch, counts, stop);
-  return detail::CountsAvx2(batch, counts, stop);
+  detail::KernelCounters counters{};
+  counters.Audit = stats != nullptr && stats->Audit;
+  const detail::PixelBatch batch{re.data(), im.data(), index.data(),    static_cast<std::int32_t>(re.size()),
+                                 cap,       &counters, stop.ShouldStop, stop.Context};
+  const bool done =
+      isa == KernelIsa::Avx512 ? detail::CountsAvx512(batch, counts) : detail::CountsAvx2(batch, counts);
+  if (stats != nullptr) {
+    stats->RedoneBlocks += counters.RedoneBlocks;
+    stats->AuditedBlocks += counters.AuditedBlocks;
+    if (stats->WrongBlocks == 0 && counters.WrongBlocks != 0) {
+      stats->WrongRe = counters.WrongRe;
+      stats->WrongIm = counters.WrongIm;
+    }
+    stats->WrongBlocks += counters.WrongBlocks;
+  }
+  return done;
 }
 
 } // namespace vortelia::fast

@@ -3,7 +3,15 @@
 // header with inline functions besides the intrinsics (see kernel_parts.h).
 //
 // The arithmetic and its proofs are those of row_kernel_avx512.cpp, step for
-// step; only the bookkeeping differs (vector masks instead of mask registers).
+// step. Where this kernel differs from that one:
+// - masks are all-ones lanes of a vector (no mask registers), and Im z is
+//   rounded with Veltkamp's split, ties to even, like Re z (no cheap integer
+//   rounding with ties away): midpoints are flagged all the same;
+// - a lane counts its own steps in N, so no history of active masks is kept;
+// - blocks are 8 steps, and cycle
+//   detection saves the state at N = 8, 16, 32, ... (Brent's doubling), without
+//   the extra early states within a block;
+// - finished lanes are refilled lane by lane through memory, not by expansion.
 
 #include <immintrin.h>
 
@@ -137,7 +145,7 @@ public:
     }
   }
 
-  bool Run(const StopCheck &stop) {
+  bool Run() {
     std::int32_t blocks = 0;
     for (;;) {
       bool live = false;
@@ -145,7 +153,8 @@ public:
         for (int lane = 0; lane < Lanes; ++lane)
           live = live || column_[g][lane] >= 0;
       if (!live) return true;
-      if ((++blocks & 63) == 0 && stop.ShouldStop != nullptr && stop.ShouldStop(stop.Context)) return false;
+      if ((++blocks & 63) == 0 && batch_.ShouldStop != nullptr && batch_.ShouldStop(batch_.StopContext))
+        return false;
 
       Snapshot start[Group];
       for (int g = 0; g < Group; ++g) {
@@ -169,7 +178,7 @@ private:
   void EndBlock(int g, const Snapshot &start) {
     Vectors &v = v_[g];
     const int flagged = _mm256_movemask_pd(_mm256_castsi256_pd(v.Flags));
-    if (batch_.Stats != nullptr && batch_.Stats->Audit) [[unlikely]]
+    if (batch_.Counters->Audit) [[unlikely]]
       Audit(g, start, flagged);
     // A lane whose block went through unflagged and repeated a state: count M + 1.
     const __m256i cycled = _mm256_andnot_si256(v.Flags, v.Cycle);
@@ -186,8 +195,7 @@ private:
       lanes.Store(v);
       if (flagged != 0) [[unlikely]] {
         Redo(lanes, start, flagged);
-        if (batch_.Stats != nullptr)
-          batch_.Stats->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
+        batch_.Counters->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
       }
       for (int lane = 0; lane < Lanes; ++lane) {
         if (column_[g][lane] < 0) continue;
@@ -220,46 +228,37 @@ private:
       AuditLane({end.Re[lane], end.Im[lane], begin.X[lane], begin.Y[lane], begin.XX[lane], begin.YY[lane],
                  end.X[lane], end.Y[lane], end.XX[lane], end.YY[lane],
                  static_cast<std::int32_t>(end.N[lane] - begin.N[lane]), end.Active[lane] == 0},
-                *batch_.Stats);
+                *batch_.Counters);
     }
   }
 
   // The flagged lanes' block again, with the exact scalar steps from its start.
   void Redo(LaneArrays &lanes, const Snapshot &start, int flagged) {
-    alignas(32) double x[Lanes], y[Lanes], xx[Lanes], yy[Lanes];
-    alignas(32) std::int64_t n[Lanes];
-    _mm256_store_pd(x, start.X);
-    _mm256_store_pd(y, start.Y);
-    _mm256_store_pd(xx, start.XX);
-    _mm256_store_pd(yy, start.YY);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(n), start.N);
+    LaneSet set;
+    _mm256_store_pd(set.X, start.X);
+    _mm256_store_pd(set.Y, start.Y);
+    _mm256_store_pd(set.XX, start.XX);
+    _mm256_store_pd(set.YY, start.YY);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(set.N), start.N);
     for (int lane = 0; lane < Lanes; ++lane) {
-      if ((flagged >> lane & 1) == 0) continue;
-      Orbit orbit;
-      orbit.X = static_cast<float>(x[lane]);
-      orbit.Y = static_cast<float>(y[lane]);
-      orbit.XX = static_cast<float>(xx[lane]);
-      orbit.YY = static_cast<float>(yy[lane]);
-      orbit.SavedX = static_cast<float>(lanes.SavedX[lane]);
-      orbit.SavedY = static_cast<float>(lanes.SavedY[lane]);
-      orbit.N = static_cast<std::int32_t>(n[lane]);
-      orbit.NextSave = static_cast<std::int32_t>(lanes.NextSave[lane]);
-      const std::int32_t count = ExactSteps(orbit, static_cast<float>(lanes.Re[lane]),
-                                            static_cast<float>(lanes.Im[lane]), batch_.Cap, Block);
-      if (count != 0) {
-        lanes.N[lane] = count;
-        lanes.Active[lane] = 0;
-        continue;
-      }
-      lanes.X[lane] = orbit.X;
-      lanes.Y[lane] = orbit.Y;
-      lanes.XX[lane] = orbit.XX;
-      lanes.YY[lane] = orbit.YY;
-      lanes.SavedX[lane] = orbit.SavedX;
-      lanes.SavedY[lane] = orbit.SavedY;
-      lanes.N[lane] = orbit.N;
-      lanes.NextSave[lane] = orbit.NextSave;
-      lanes.Active[lane] = -1;
+      set.Re[lane] = lanes.Re[lane];
+      set.Im[lane] = lanes.Im[lane];
+      set.SavedX[lane] = lanes.SavedX[lane];
+      set.SavedY[lane] = lanes.SavedY[lane];
+      set.NextSave[lane] = lanes.NextSave[lane];
+    }
+    const unsigned ended = RedoLanes(set, static_cast<unsigned>(flagged), batch_.Cap, Block);
+    for (unsigned rest = static_cast<unsigned>(flagged); rest != 0; rest &= rest - 1) {
+      const int lane = __builtin_ctz(rest);
+      lanes.X[lane] = set.X[lane];
+      lanes.Y[lane] = set.Y[lane];
+      lanes.XX[lane] = set.XX[lane];
+      lanes.YY[lane] = set.YY[lane];
+      lanes.SavedX[lane] = set.SavedX[lane];
+      lanes.SavedY[lane] = set.SavedY[lane];
+      lanes.N[lane] = set.N[lane];
+      lanes.NextSave[lane] = set.NextSave[lane];
+      lanes.Active[lane] = (ended >> lane & 1) != 0 ? 0 : -1;
     }
   }
 
@@ -301,9 +300,9 @@ void RoundingsAvx2(const double *in, std::int32_t count, const Roundings &out) {
   }
 }
 
-bool CountsAvx2(const PixelBatch &batch, std::int32_t *counts, const StopCheck &stop) {
+bool CountsAvx2(const PixelBatch &batch, std::int32_t *counts) {
   RowRun run(batch, counts);
-  return run.Run(stop);
+  return run.Run();
 }
 
 } // namespace vortelia::fast::detail

@@ -195,14 +195,15 @@ public:
     }
   }
 
-  bool Run(const StopCheck &stop) {
+  bool Run() {
     std::int32_t blocks = 0;
     for (;;) {
       bool live = false;
       for (const Cold &c : cold_)
         live = live || c.Live != 0;
       if (!live) return true;
-      if ((++blocks & 63) == 0 && stop.ShouldStop != nullptr && stop.ShouldStop(stop.Context)) return false;
+      if ((++blocks & 63) == 0 && batch_.ShouldStop != nullptr && batch_.ShouldStop(batch_.StopContext))
+        return false;
 
       Snapshot start[Group];
       for (int g = 0; g < Group; ++g) {
@@ -233,13 +234,12 @@ private:
   void EndBlock(Hot &h, Cold &c, const Snapshot &start, const History &history) {
     const __mmask8 flagged = static_cast<__mmask8>(_mm512_cmpeq_epi64_mask(h.Flags, _mm512_setzero_si512()) |
                                                    _mm512_cmplt_epu64_mask(h.Tiny, k_.TinyBits));
-    if (batch_.Stats != nullptr && batch_.Stats->Audit) [[unlikely]]
+    if (batch_.Counters->Audit) [[unlikely]]
       Audit(h, c, start, history, flagged);
     __mmask8 counted = 0; // lanes whose N is already the count
     if (flagged != 0) [[unlikely]] {
       counted = Redo(h, c, start, flagged);
-      if (batch_.Stats != nullptr)
-        batch_.Stats->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
+      batch_.Counters->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
     }
     // A lane whose block went through unflagged and repeated a state: count M + 1.
     const auto cycled = static_cast<__mmask8>(h.Cycle & ~flagged & c.Live);
@@ -292,67 +292,34 @@ private:
       const bool escaped = (h.Active >> lane & 1) == 0;
       AuditLane({re[lane], im[lane], x[lane], y[lane], xx[lane], yy[lane], endX[lane], endY[lane],
                  endXX[lane], endYY[lane], steps, escaped},
-                *batch_.Stats);
+                *batch_.Counters);
     }
   }
 
   // The flagged lanes' block again, with the exact scalar steps from its start.
   // Returns the lanes that ended there, whose N is now their count.
   __mmask8 Redo(Hot &h, Cold &c, const Snapshot &start, __mmask8 flagged) {
-    alignas(64) double x[Lanes], y[Lanes], xx[Lanes], yy[Lanes], re[Lanes], im[Lanes], savedX[Lanes],
-        savedY[Lanes];
-    alignas(64) std::int64_t n[Lanes], nextSave[Lanes];
-    _mm512_store_pd(x, start.X);
-    _mm512_store_pd(y, start.Y);
-    _mm512_store_pd(xx, start.XX);
-    _mm512_store_pd(yy, start.YY);
-    _mm512_store_si512(n, c.N);
-    _mm512_store_pd(re, c.Re);
-    _mm512_store_pd(im, c.Im);
-    _mm512_store_pd(savedX, c.SavedX);
-    _mm512_store_pd(savedY, c.SavedY);
-    _mm512_store_si512(nextSave, c.NextSave);
-    __mmask8 active = h.Active;
-    __mmask8 ended = 0;
-    for (int lane = 0; lane < Lanes; ++lane) {
-      if ((flagged >> lane & 1) == 0) continue;
-      Orbit orbit;
-      orbit.X = static_cast<float>(x[lane]);
-      orbit.Y = static_cast<float>(y[lane]);
-      orbit.XX = static_cast<float>(xx[lane]);
-      orbit.YY = static_cast<float>(yy[lane]);
-      orbit.SavedX = static_cast<float>(savedX[lane]);
-      orbit.SavedY = static_cast<float>(savedY[lane]);
-      orbit.N = static_cast<std::int32_t>(n[lane]);
-      orbit.NextSave = static_cast<std::int32_t>(nextSave[lane]);
-      const std::int32_t count =
-          ExactSteps(orbit, static_cast<float>(re[lane]), static_cast<float>(im[lane]), batch_.Cap, Block);
-      const auto bit = static_cast<__mmask8>(1u << lane);
-      if (count != 0) {
-        n[lane] = count;
-        active = static_cast<__mmask8>(active & ~bit);
-        ended = static_cast<__mmask8>(ended | bit);
-        continue;
-      }
-      x[lane] = orbit.X;
-      y[lane] = orbit.Y;
-      xx[lane] = orbit.XX;
-      yy[lane] = orbit.YY;
-      savedX[lane] = orbit.SavedX;
-      savedY[lane] = orbit.SavedY;
-      n[lane] = orbit.N;
-      nextSave[lane] = orbit.NextSave;
-      active = static_cast<__mmask8>(active | bit);
-    }
-    h.X = _mm512_mask_load_pd(h.X, flagged, x);
-    h.Y = _mm512_mask_load_pd(h.Y, flagged, y);
-    h.XX = _mm512_mask_load_pd(h.XX, flagged, xx);
-    h.YY = _mm512_mask_load_pd(h.YY, flagged, yy);
-    c.SavedX = _mm512_load_pd(savedX);
-    c.SavedY = _mm512_load_pd(savedY);
-    c.N = _mm512_load_si512(n);
-    c.NextSave = _mm512_load_si512(nextSave);
-    h.Active = active;
+    LaneSet set;
+    _mm512_store_pd(set.X, start.X);
+    _mm512_store_pd(set.Y, start.Y);
+    _mm512_store_pd(set.XX, start.XX);
+    _mm512_store_pd(set.YY, start.YY);
+    _mm512_store_pd(set.Re, c.Re);
+    _mm512_store_pd(set.Im, c.Im);
+    _mm512_store_pd(set.SavedX, c.SavedX);
+    _mm512_store_pd(set.SavedY, c.SavedY);
+    _mm512_store_si512(set.N, c.N);
+    _mm512_store_si512(set.NextSave, c.NextSave);
+    const auto ended = static_cast<__mmask8>(RedoLanes(set, flagged, batch_.Cap, Block));
+    h.X = _mm512_mask_load_pd(h.X, flagged, set.X);
+    h.Y = _mm512_mask_load_pd(h.Y, flagged, set.Y);
+    h.XX = _mm512_mask_load_pd(h.XX, flagged, set.XX);
+    h.YY = _mm512_mask_load_pd(h.YY, flagged, set.YY);
+    c.SavedX = _mm512_load_pd(set.SavedX);
+    c.SavedY = _mm512_load_pd(set.SavedY);
+    c.N = _mm512_load_si512(set.N);
+    c.NextSave = _mm512_load_si512(set.NextSave);
+    h.Active = static_cast<__mmask8>((h.Active & ~flagged) | (flagged & ~ended));
     return ended;
   }
 
@@ -422,9 +389,9 @@ void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out)
   }
 }
 
-bool CountsAvx512(const PixelBatch &batch, std::int32_t *counts, const StopCheck &stop) {
+bool CountsAvx512(const PixelBatch &batch, std::int32_t *counts) {
   RowRun run(batch, counts);
-  return run.Run(stop);
+  return run.Run();
 }
 
 } // namespace vortelia::fast::detail
