@@ -3,7 +3,9 @@
 // header with inline functions besides the intrinsics (see kernel_parts.h).
 //
 // The arithmetic and its proofs are those of row_kernel_avx512.cpp, step for
-// step. Where this kernel differs from that one:
+// step, and so is what a block assumes of the state it starts from (the tiny
+// squares are tested at each block's start here too). Where this kernel
+// differs from that one:
 // - masks are all-ones lanes of a vector (no mask registers), and Im z is
 //   rounded with Veltkamp's split, ties to even, like Re z (no cheap integer
 //   rounding with ties away): midpoints are flagged all the same;

@@ -8,6 +8,21 @@
 //   xx' = Round24(x' x')  yy' = Round24(y' y')   escape when xx' + yy' > 4.
 // The proofs of each shortcut stand next to it; where a lane cannot prove its
 // step, it is flagged and its block of steps is redone with ExactSteps.
+//
+// What a block assumes of the state it starts from, whoever produced it (a
+// vector block, an exact redo, a fresh pixel, a state saved for cycle detection):
+// - x, y, xx, yy are singles and xx, yy the single roundings of x^2, y^2: every
+//   producer stores them so (a fresh pixel starts from zeros).
+// - xx + yy <= 4, so |x|, |y| <= 2, and |Re c| <= 2 after the first step: a
+//   lane is active only at its start or after a step whose escape test failed.
+// - xx and yy are 0 or at least 2^-27, so that the first step's Re z sum is
+//   exact. An exact redo may end on any square, so this is tested at every
+//   block's start (StartSquaresTiny), not inherited.
+// - Re c and Im c are 0 or in the ranges of PixelBatch: checked when the batch
+//   is made.
+// - SavedX, SavedY is a state the orbit went through: it is taken only from the
+//   end of an unflagged block, from an exact redo, or is the start (0, 0).
+// Every other fact a step uses is proved within the step itself.
 
 #include <immintrin.h>
 
