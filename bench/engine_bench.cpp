@@ -1,7 +1,8 @@
 // The reference engine against the fast engine on the views that matter:
 // counts of whole pictures, single-threaded and with chunks of rows spread
 // over threads, and whole coloured pictures through the rows-ahead pipeline.
-// The counter "steps/s" is the sum of the counts per second.
+// The counter "steps/s" is the sum of the counts per second (what a plain loop
+// executes), "executed" the steps the vector lanes actually took.
 //
 //   vortelia-bench --benchmark_filter=...   (names: <view>/<size>/<engine>[/threads:N])
 
@@ -56,12 +57,15 @@ std::uint64_t ReferencePicture(const View &view, Size size) {
 }
 
 // Chunks of rows handed out to `threads` threads (1: the calling thread alone).
-std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fast::KernelIsa isa) {
+// The sum of the counts; `executed` receives the steps the vector lanes took.
+std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fast::KernelIsa isa,
+                          std::uint64_t *executed = nullptr) {
   constexpr std::int32_t Chunk = 8;
   const Steps steps = PixelSteps(view.Bounds, size.Width, size.Height);
   std::atomic<std::int32_t> nextRow{0};
-  std::atomic<std::uint64_t> total{0};
+  std::atomic<std::uint64_t> total{0}, vectorSteps{0};
   auto work = [&] {
+    fast::RowStats stats;
     std::vector<std::int32_t> counts(static_cast<std::size_t>(size.Width) * Chunk);
     std::vector<float> ims(Chunk);
     std::uint64_t sum = 0;
@@ -71,11 +75,12 @@ std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fas
       for (std::int32_t i = 0; i < rows; ++i)
         fast::RowImaginary(first + i, steps.StepY, view.Bounds.Ymin, ims[i]);
       fast::EscapeCountsRows(isa, steps.StepX, view.Bounds.Xmin, ims.data(), rows, size.Width, view.Limit,
-                             counts.data());
+                             counts.data(), {}, &stats);
       for (std::int32_t i = 0; i < rows * size.Width; ++i)
         sum += static_cast<std::uint64_t>(counts[i]);
     }
     total += sum;
+    vectorSteps += stats.VectorSteps;
   };
   std::vector<std::thread> helpers;
   for (std::int32_t t = 1; t < threads; ++t)
@@ -83,6 +88,7 @@ std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fas
   work();
   for (std::thread &helper : helpers)
     helper.join();
+  if (executed != nullptr) *executed += vectorSteps;
   return total;
 }
 
@@ -143,10 +149,14 @@ void Register() {
           const std::string name = base + fast::KernelName(isa) + "/threads:" + std::to_string(threads);
           benchmark::RegisterBenchmark(name.c_str(),
                                        [view, size, threads, isa](benchmark::State &state) {
-                                         std::uint64_t steps = 0;
+                                         std::uint64_t steps = 0, executed = 0;
                                          for (auto _ : state)
-                                           steps += FastPicture(view, size, threads, isa);
+                                           steps += FastPicture(view, size, threads, isa, &executed);
                                          Report(state, steps);
+                                         // Steps the vector lanes took: fewer than the counts' sum
+                                         // where cycle detection ends interior points early.
+                                         state.counters["executed"] = static_cast<double>(executed) /
+                                                                      static_cast<double>(state.iterations());
                                        })
               ->Unit(benchmark::kMillisecond)
               ->UseRealTime();

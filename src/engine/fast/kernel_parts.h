@@ -31,6 +31,7 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
 
 // What a kernel counts while it runs; RowStats takes it over afterwards.
 struct KernelCounters {
+  std::uint64_t VectorSteps; // steps the vector lanes took, each active lane's step counted once
   std::uint64_t RedoneBlocks;
   bool Audit; // check every block a lane went through unflagged (see RowStats::Audit)
   std::uint64_t AuditedBlocks;

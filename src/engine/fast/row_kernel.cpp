@@ -237,6 +237,7 @@ bool EscapeCountsRows(KernelIsa isa, float stepX, float xmin, const float *ims, 
       isa == KernelIsa::Avx512 ? detail::CountsAvx512(batch, counts) : detail::CountsAvx2(batch, counts);
   if (stats != nullptr) {
     stats->RedoneBlocks += counters.RedoneBlocks;
+    stats->VectorSteps += counters.VectorSteps;
     stats->AuditedBlocks += counters.AuditedBlocks;
     if (stats->WrongBlocks == 0 && counters.WrongBlocks != 0) {
       stats->WrongRe = counters.WrongRe;

@@ -51,6 +51,7 @@ bool EscapeCountsRow(float stepX, float xmin, float im, std::int32_t width, floa
 struct RowStats {
   std::uint64_t PortablePixels = 0; // pixels computed by the portable kernel from the start
   std::uint64_t RedoneBlocks = 0;   // blocks of steps that a vector lane could not prove and redid exactly
+  std::uint64_t VectorSteps = 0;    // steps the vector lanes took (an exact redo's not counted again)
 
   // With Audit set, the vector kernels check every block that a lane went
   // through unflagged against the exact scalar steps from the same state: an

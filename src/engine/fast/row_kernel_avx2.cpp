@@ -182,6 +182,9 @@ private:
     const int flagged = _mm256_movemask_pd(_mm256_castsi256_pd(v.Flags));
     if (batch_.Counters->Audit) [[unlikely]]
       Audit(g, start, flagged);
+    alignas(32) std::int64_t taken[Lanes];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(taken), _mm256_sub_epi64(v.N, start.N));
+    batch_.Counters->VectorSteps += static_cast<std::uint64_t>(taken[0] + taken[1] + taken[2] + taken[3]);
     // A lane whose block went through unflagged and repeated a state: count M + 1.
     const __m256i cycled = _mm256_andnot_si256(v.Flags, v.Cycle);
     v.N = _mm256_castpd_si256(

@@ -251,6 +251,8 @@ private:
                                                    _mm512_cmplt_epu64_mask(h.Tiny, k_.TinyBits));
     if (batch_.Counters->Audit) [[unlikely]]
       Audit(h, c, start, history, flagged);
+    for (std::uint64_t word : history.Words)
+      batch_.Counters->VectorSteps += static_cast<std::uint64_t>(__builtin_popcountll(word));
     __mmask8 counted = 0; // lanes whose N is already the count
     if (flagged != 0) [[unlikely]] {
       counted = Redo(h, c, start, flagged);
