@@ -114,30 +114,28 @@ Complex RealCentre(Random &random) {
   return Centres[2];
 }
 
-// x (part 0) or y (part 1) after `steps` steps of the reference arithmetic;
-// NaN when the orbit escaped before.
+// One step of the reference arithmetic; true when it escapes.
+bool Step(float &x, float &y, float &xx, float &yy, float re, float im) {
+  y = static_cast<float>(static_cast<Extended>(x) * y * 2 + im);
+  x = static_cast<float>((static_cast<Extended>(xx) - yy) + re);
+  xx = static_cast<float>(static_cast<Extended>(x) * x);
+  yy = static_cast<float>(static_cast<Extended>(y) * y);
+  return static_cast<Extended>(xx) + yy > 4;
+}
+
+// x (part 0) or y (part 1) after `steps` steps; NaN when the orbit escaped before.
 double PartAfter(float re, float im, std::int32_t steps, int part) {
   float x = 0, y = 0, xx = 0, yy = 0;
-  for (std::int32_t n = 1; n <= steps; ++n) {
-    y = static_cast<float>(static_cast<Extended>(x) * y * 2 + im);
-    x = static_cast<float>((static_cast<Extended>(xx) - yy) + re);
-    xx = static_cast<float>(static_cast<Extended>(x) * x);
-    yy = static_cast<float>(static_cast<Extended>(y) * y);
-    if (static_cast<Extended>(xx) + yy > 4) return std::nan("");
-  }
+  for (std::int32_t n = 1; n <= steps; ++n)
+    if (Step(x, y, xx, yy, re, im)) return std::nan("");
   return part == 0 ? x : y;
 }
 
 // The step in which the orbit escapes, or cap + 1.
 std::int32_t EscapeStep(float re, float im, std::int32_t cap) {
   float x = 0, y = 0, xx = 0, yy = 0;
-  for (std::int32_t n = 1; n <= cap; ++n) {
-    y = static_cast<float>(static_cast<Extended>(x) * y * 2 + im);
-    x = static_cast<float>((static_cast<Extended>(xx) - yy) + re);
-    xx = static_cast<float>(static_cast<Extended>(x) * x);
-    yy = static_cast<float>(static_cast<Extended>(y) * y);
-    if (static_cast<Extended>(xx) + yy > 4) return n;
-  }
+  for (std::int32_t n = 1; n <= cap; ++n)
+    if (Step(x, y, xx, yy, re, im)) return n;
   return cap + 1;
 }
 
