@@ -9,16 +9,30 @@ namespace vortelia::platform {
 
 namespace {
 
-class PictureAccessible : public QAccessibleWidget {
+// The picture's value is the progress of the render: rows drawn out of its
+// rows as numbers, and in words as its value text.
+class PictureAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
   explicit PictureAccessible(PictureBox *box) : QAccessibleWidget(box, QAccessible::Graphic) {}
 
+  void *interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
   QString text(QAccessible::Text t) const override {
-    const auto *box = static_cast<const PictureBox *>(widget());
-    if (t == QAccessible::Description) return box->AccessibleDescriptionText();
-    if (t == QAccessible::Value) return box->AccessibleValueText();
+    if (t == QAccessible::Description) return Box()->AccessibleDescriptionText();
+    if (t == QAccessible::Value) return Box()->AccessibleValueText();
     return QAccessibleWidget::text(t);
   }
+
+  QVariant currentValue() const override { return Box()->RowsDone(); }
+  void setCurrentValue(const QVariant &) override {} // read-only
+  QVariant maximumValue() const override { return Box()->Rows(); }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 1; }
+
+private:
+  const PictureBox *Box() const { return static_cast<const PictureBox *>(widget()); }
 };
 
 class StatusBarAccessible : public QAccessibleWidget {

@@ -56,7 +56,7 @@ void PictureBox::SetProgress(int rowsDone, int rows) {
   if (rowsDone == rowsDone_ && rows == rows_) return;
   rowsDone_ = rowsDone;
   rows_ = rows;
-  QAccessibleValueChangeEvent event(this, AccessibleValueText());
+  QAccessibleValueChangeEvent event(this, rowsDone_);
   QAccessible::updateAccessibility(&event);
 }
 

@@ -150,9 +150,13 @@ TEST_F(Announcements, StatusChangesAndRenderProgressAreAnnounced) {
   ASSERT_EQ(status.size(), 2) << status.join(" | ").toStdString();
   EXPECT_EQ(status[0], "Mandelbrot 30 x 25, Arbetar...");
   EXPECT_TRUE(status[1].startsWith("Mandelbrot 30 x 25, Uppritad på ")) << status[1].toStdString();
-  EXPECT_EQ(Said(form->PaintBox1, QAccessible::ValueChanged),
-            (QStringList{"0 av 25 rader ritade", "10 av 25 rader ritade", "20 av 25 rader ritade",
-                         "25 av 25 rader ritade"}));
+  // The progress: rows drawn at each refresh, out of the picture's 25 rows.
+  EXPECT_EQ(Said(form->PaintBox1, QAccessible::ValueChanged), (QStringList{"0", "10", "20", "25"}));
+  QAccessibleValueInterface *progress =
+      QAccessible::queryAccessibleInterface(form->PaintBox1)->valueInterface();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->currentValue().toInt(), 25);
+  EXPECT_EQ(progress->maximumValue().toInt(), 25);
 
   events.clear();
   DuringRender([&] { QTest::mouseClick(form->cmdStart, Qt::LeftButton); });
