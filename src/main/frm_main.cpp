@@ -139,6 +139,9 @@ void TfrmMain::BindEvents() {
           [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
             Guarded([&] { Image1MouseMove(buttons, x, y); });
           });
+  // The picture's size in the screen's pixels changed with the screen: a change of size.
+  connect(PaintBox1, &platform::PictureBox::PixelRatioChanged, this,
+          [this] { Guarded([this] { FormResize(); }); });
   connect(PaintBox1, &platform::PictureBox::MouseUp, this,
           [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
             Guarded([&] { Image1MouseUp(button, buttons, x, y); });

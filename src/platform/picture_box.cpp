@@ -20,6 +20,7 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   picture_ = QImage(1, 1, PictureFormat);
   picture_.fill(Qt::black);
+  ratio_ = PixelRatio();
   InstallAccessibleControls();
 }
 
@@ -169,6 +170,17 @@ bool PictureBox::ShowRows(const QImage &bitmap, int firstRow, int endRow) {
   }
   update(ToLogical(QRect(0, firstRow, bitmap.width(), endRow - firstRow)));
   return true;
+}
+
+bool PictureBox::event(QEvent *event) {
+  const bool handled = QWidget::event(event);
+  // Qt tells the widgets of a window that moved to another screen; a ratio
+  // that changed with it is reported once.
+  if (event->type() == QEvent::ScreenChangeInternal && ratio_ != PixelRatio()) {
+    ratio_ = PixelRatio();
+    emit PixelRatioChanged();
+  }
+  return handled;
 }
 
 void PictureBox::paintEvent(QPaintEvent *event) {

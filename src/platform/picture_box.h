@@ -87,8 +87,12 @@ signals:
   void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   void MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x,
                int y);
+  // The control moved to a screen with another device pixel ratio: the
+  // picture no longer has the screen's pixels.
+  void PixelRatioChanged();
 
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
@@ -109,6 +113,7 @@ private:
   std::uint64_t wholeCopies_ = 0;
   std::function<QString()> describe_;
   std::function<QString()> value_;
+  qreal ratio_ = 0; // the device pixel ratio last seen
   int rowsDone_ = 0;
   int rows_ = 0;
 };

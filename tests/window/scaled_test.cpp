@@ -4,6 +4,8 @@
 // screen is drawn at that resolution. At a ratio of 1 these tests skip.
 
 #include <QProcess>
+#include <QScreen>
+#include <QWindow>
 
 #include "window_fixture.h"
 
@@ -91,6 +93,35 @@ TEST_F(Scaled, StartScreenTextIsDrawnAtTheScreensResolution) {
   EXPECT_TRUE(finerThanBlocks);
   EXPECT_GT(rows, 25) << "the 21-pixel font at twice the size";
   EXPECT_EQ(Shown(), picture);
+}
+
+// Run with two screens side by side, of ratios 1 and 2 (window_two_screens).
+class TwoScreens : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (QGuiApplication::screens().size() != 2) GTEST_SKIP() << "needs two screens";
+  }
+};
+
+TEST_F(TwoScreens, MovingToAScreenOfAnotherRatioIsAChangeOfSize) {
+  QScreen *left = QGuiApplication::screens()[0];
+  QScreen *right = QGuiApplication::screens()[1];
+  ASSERT_EQ(right->devicePixelRatio(), 2.0);
+  form->move(left->geometry().topLeft() + QPoint(20, 20));
+  QApplication::processEvents();
+  ASSERT_EQ(form->PaintBox1->PixelRatio(), 1.0);
+  Press();
+  ASSERT_TRUE(form->IsZoomEnabled());
+
+  form->move(right->geometry().topLeft() + QPoint(20, 20));
+  QApplication::processEvents();
+  ASSERT_EQ(form->PaintBox1->PixelRatio(), 2.0);
+  EXPECT_EQ(Status(0), "Mandelbrot 760 x 478");
+  EXPECT_FALSE(form->IsZoomEnabled()) << "the start screen, as after any change of size";
+  EXPECT_EQ(form->PaintBox1->Picture().size(), QSize(760, 478));
+  Press();
+  EXPECT_EQ(form->PaintBox1->Picture(), RendererPicture({"--size", "760x478"}));
 }
 
 } // namespace
