@@ -106,6 +106,8 @@ protected:
   };
   void SetUp() override {
     WindowTest::SetUp();
+    // The offscreen platform keeps Qt's own platform accessibility, the one reached here.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) GTEST_SKIP() << "offscreen only";
     QPlatformAccessibility *platform = QGuiApplicationPrivate::platform_integration->accessibility();
     ASSERT_NE(platform, nullptr);
     platform->setActive(true);
@@ -116,7 +118,8 @@ protected:
   void TearDown() override {
     QAccessible::installUpdateHandler(previous_);
     recorded_ = nullptr;
-    QGuiApplicationPrivate::platform_integration->accessibility()->setActive(false);
+    if (QAccessible::isActive())
+      QGuiApplicationPrivate::platform_integration->accessibility()->setActive(false);
     WindowTest::TearDown();
   }
   static void Record(QAccessibleEvent *event) {
