@@ -16,14 +16,18 @@
 #include "engine/fast/row_colors.h"
 #include "engine/fast/rows_ahead.h"
 #include "engine/pixel_mapping.h"
+#include "main/accessibility.h"
 #include "main/pixel_fonts.h"
+#include "main/window_keys.h"
 #include "main/window_layout.h"
 #include "main/window_texts.h"
 #include "numbers/number_formats.h"
 #include "platform/about_box.h"
 #include "platform/app_cursor.h"
 #include "platform/application.h"
+#include "platform/drop_down_list.h"
 #include "platform/exception_display.h"
+#include "platform/field_text.h"
 #include "platform/locale_separator.h"
 #include "platform/picture_box.h"
 #include "platform/status_bar.h"
@@ -49,11 +53,11 @@ using texts::CaptionCancel;
 using texts::CaptionStart;
 constexpr int StartScreenFontPixels = 21; // Arial 16 points at 96 dots per inch
 constexpr int RefreshEveryRows = 10;
+constexpr int SchemeItemHeight = 13;
 
-// Writing the text a field already holds does nothing and raises no change.
-void WriteText(QLineEdit *field, const QString &text) {
-  if (field->text() != text) field->setText(text);
-}
+// Writing the text a field already holds does nothing and raises no change;
+// a text written shows from its first character.
+void WriteText(QLineEdit *field, const QString &text) { platform::WriteFieldText(field, text); }
 
 QString FormatBoundText(float value, const DecimalSeparator &separator) {
   return QString::fromStdString(FormatBound(value, separator));
@@ -97,6 +101,9 @@ TfrmMain::TfrmMain(QWidget *parent)
   for (QPushButton *button : {cmdStart, cmdExit, cmdAbout})
     button->setDefault(false);
   cmbColorScheme->setMaxVisibleItems(SchemeCount);
+  platform::MakeDropDownList(cmbColorScheme, SchemeItemHeight);
+  for (QLineEdit *field : {txtXmin, txtXmax, txtYmin, txtYmax})
+    platform::ShowFullTextAsToolTip(field);
   StatusBar1->SetPanels({
       {texts::ProductPanel, 121, Qt::AlignLeft, platform::PanelBevel::Lowered},
       {texts::CreditLine, 245, Qt::AlignRight, platform::PanelBevel::Lowered},
@@ -109,6 +116,8 @@ TfrmMain::TfrmMain(QWidget *parent)
   cmdStart->setFocus();
 
   BindEvents();
+  BindWindowKeys(this, cmdStart, cmdExit);
+  DescribeControls(*this);
   Guarded([this] { FormCreate(); });
 }
 
@@ -130,6 +139,9 @@ void TfrmMain::BindEvents() {
           [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
             Guarded([&] { Image1MouseMove(buttons, x, y); });
           });
+  // The picture's size in the screen's pixels changed with the screen: a change of size.
+  connect(PaintBox1, &platform::PictureBox::PixelRatioChanged, this,
+          [this] { Guarded([this] { FormResize(); }); });
   connect(PaintBox1, &platform::PictureBox::MouseUp, this,
           [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
             Guarded([&] { Image1MouseUp(button, buttons, x, y); });
@@ -178,7 +190,9 @@ void TfrmMain::FormResize() {
   cmdExit->setGeometry(layout.Exit);
   Panel1->move(layout.Panel);
 
-  StatusBar1->SetPanelText(0, texts::PictureSize(layout.Picture.width(), layout.Picture.height()));
+  // The picture's size in the screen's pixels, which the render computes.
+  StatusBar1->SetPanelText(0, texts::PictureSize(PaintBox1->ToPixels(layout.Picture.width()),
+                                                 PaintBox1->ToPixels(layout.Picture.height())));
   StatusBar1->SetPanelWidth(1, StatusBar1->width() - StatusBar1->Panel(0).Width - 20);
   StatusBar1->SetPanelWidth(2, 20);
 
@@ -188,15 +202,16 @@ void TfrmMain::FormResize() {
 // ---------------------------------------------------------------- start screen and fields
 
 void TfrmMain::ResetView() {
-  const int W = PaintBox1->width();
-  const int H = PaintBox1->height();
+  // The picture's size in the screen's pixels; the text is drawn at that resolution too.
+  const int W = PaintBox1->PixelWidth();
+  const int H = PaintBox1->PixelHeight();
   platform::CanvasState &canvas = PaintBox1->Canvas();
   canvas.BrushColor = Qt::black;
   canvas.Brush = platform::BrushStyle::Solid;
   PaintBox1->FillRect(0, 0, W, H);
 
   QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(StartScreenFontPixels);
+  font.setPixelSize(PaintBox1->ToPixels(StartScreenFontPixels));
   canvas.Font = font;
   canvas.FontColor = Qt::white;
   const int w = PaintBox1->TextWidth(texts::StartScreen);
@@ -277,10 +292,10 @@ void TfrmMain::cmdStartClick() {
 
   EnterBusy();
   PaintBox1->Canvas().BrushColor = Qt::black;
-  PaintBox1->FillRect(0, 0, PaintBox1->width(), PaintBox1->height());
+  PaintBox1->FillRect(0, 0, PaintBox1->PixelWidth(), PaintBox1->PixelHeight());
   StatusBar1->SetPanelText(1, texts::StatusWorking);
-  const std::int32_t width = PaintBox1->width();
-  const std::int32_t height = PaintBox1->height();
+  const std::int32_t width = PaintBox1->PixelWidth();
+  const std::int32_t height = PaintBox1->PixelHeight();
 
   QImage RenderBitmap(width, height, QImage::Format_BGR888);
   RenderBitmap.fill(0);
@@ -315,6 +330,7 @@ void TfrmMain::EnterBusy() {
 
 void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height) {
   const std::uint32_t start = platform::GetTickCount();
+  PaintBox1->SetProgress(0, height);
   std::int32_t rowsDone = 0;
   std::int32_t rowsShown = 0;
   for (std::int32_t row = 0; row < height; ++row) {
@@ -374,6 +390,7 @@ void TfrmMain::ReturnToIdle(const QString &status) {
 // picture is untouched since then, the whole bitmap otherwise.
 void TfrmMain::ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow) {
   ++refreshes_;
+  PaintBox1->SetProgress(endRow, RenderBitmap.height());
   if (!PaintBox1->ShowRows(RenderBitmap, firstRow, endRow)) PaintBox1->ShowBitmap(RenderBitmap);
   // A band being dragged stays on the new picture, so that it can be undrawn.
   if (bandShown_ && ZoomEnabled) PaintBox1->Rectangle(ZoomX1, ZoomY1, ZoomX2, ZoomY2);
@@ -412,7 +429,8 @@ void TfrmMain::Image1MouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, in
   ZoomX2 = x;
   ZoomY2 = y;
   bandShown_ = false;
-  SetView(ZoomBounds(Bounds(), ZoomX1, ZoomY1, ZoomX2, ZoomY2, PaintBox1->width(), PaintBox1->height()));
+  SetView(ZoomBounds(Bounds(), ZoomX1, ZoomY1, ZoomX2, ZoomY2, PaintBox1->PixelWidth(),
+                     PaintBox1->PixelHeight()));
   PaintBox1->Canvas().Mode = platform::PenMode::Copy;
   ShowValues();
   cmdStartClick();

@@ -7,7 +7,14 @@
 #include "main/program.h"
 
 int main(int argc, char **argv) {
-  QApplication application(argc, argv);
+  // The program takes no notice of its command line: the application object
+  // sees the program's name alone, so none of Qt's own options (-style,
+  // -platform, ...) apply. Qt's environment variables stay in effect.
+  static char fallbackName[] = "vortelia";
+  char *programName = argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName;
+  int qtArgc = 1;
+  char *qtArgv[] = {programName, nullptr};
+  QApplication application(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Vortelia"));
   QApplication::setDesktopFileName(QStringLiteral("org.vortelia.Vortelia"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vortelia.png")));

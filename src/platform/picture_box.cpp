@@ -1,10 +1,14 @@
 #include "platform/picture_box.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include "platform/accessible_controls.h"
 
 namespace vortelia::platform {
 
@@ -16,6 +20,45 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   picture_ = QImage(1, 1, PictureFormat);
   picture_.fill(Qt::black);
+  ratio_ = PixelRatio();
+  InstallAccessibleControls();
+}
+
+int PictureBox::ToPixels(int logical) const {
+  const qreal ratio = PixelRatio();
+  return ratio == 1.0 ? logical : static_cast<int>(std::lround(logical * ratio));
+}
+
+QRect PictureBox::ToLogical(const QRect &pixels) const {
+  const qreal ratio = PixelRatio();
+  if (ratio == 1.0) return pixels;
+  const auto down = [ratio](int v) { return static_cast<int>(std::floor(v / ratio)); };
+  const auto up = [ratio](int v) { return static_cast<int>(std::ceil(v / ratio)); };
+  return QRect(QPoint(down(pixels.left()), down(pixels.top())),
+               QPoint(up(pixels.right() + 1) - 1, up(pixels.bottom() + 1) - 1));
+}
+
+QPoint PictureBox::PixelPosition(const QMouseEvent *event) const {
+  return (event->position() * PixelRatio()).toPoint();
+}
+
+void PictureBox::SetAccessibleSources(std::function<QString()> description, std::function<QString()> value) {
+  describe_ = std::move(description);
+  value_ = std::move(value);
+}
+
+QString PictureBox::AccessibleDescriptionText() const {
+  return describe_ ? describe_() : accessibleDescription();
+}
+
+QString PictureBox::AccessibleValueText() const { return value_ ? value_() : QString(); }
+
+void PictureBox::SetProgress(int rowsDone, int rows) {
+  if (rowsDone == rowsDone_ && rows == rows_) return;
+  rowsDone_ = rowsDone;
+  rows_ = rows;
+  QAccessibleValueChangeEvent event(this, rowsDone_);
+  QAccessible::updateAccessibility(&event);
 }
 
 // The drawing surface always has at least the control's current size, so
@@ -32,11 +75,11 @@ void PictureBox::EnsureCovers(int width, int height) {
 
 void PictureBox::Changed(const QRect &area) {
   drawnSinceShow_ = true;
-  update(area);
+  update(ToLogical(area));
 }
 
 void PictureBox::FillRect(int left, int top, int right, int bottom) {
-  EnsureCovers(width(), height());
+  EnsureCovers(PixelWidth(), PixelHeight());
   const QRect area = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized() & picture_.rect();
   if (area.isEmpty()) return;
   QPainter painter(&picture_);
@@ -55,7 +98,7 @@ void PictureBox::PlotOutlinePixel(int x, int y, QRgb pen) {
 }
 
 void PictureBox::Rectangle(int left, int top, int right, int bottom) {
-  EnsureCovers(width(), height());
+  EnsureCovers(PixelWidth(), PixelHeight());
   // The outline covers the columns left..right-1 and rows top..bottom-1 of the
   // sorted corners; a rectangle without extent still marks its corner pixel.
   const int x0 = std::min(left, right);
@@ -79,7 +122,7 @@ void PictureBox::Rectangle(int left, int top, int right, int bottom) {
 }
 
 void PictureBox::TextOut(int x, int y, const QString &text) {
-  EnsureCovers(width(), height());
+  EnsureCovers(PixelWidth(), PixelHeight());
   QPainter painter(&picture_);
   painter.setFont(canvas_.Font);
   const QFontMetrics metrics(canvas_.Font);
@@ -101,7 +144,7 @@ void PictureBox::ShowBitmap(const QImage &bitmap) {
   ++wholeCopies_;
   QImage copy = bitmap.convertToFormat(PictureFormat);
   picture_ = std::move(copy);
-  EnsureCovers(width(), height());
+  EnsureCovers(PixelWidth(), PixelHeight());
   drawnSinceShow_ = false;
   update();
 }
@@ -125,34 +168,52 @@ bool PictureBox::ShowRows(const QImage &bitmap, int firstRow, int endRow) {
       std::memcpy(picture_.scanLine(row), rows.constScanLine(row - firstRow),
                   static_cast<std::size_t>(bitmap.width()) * 4);
   }
-  update(QRect(0, firstRow, bitmap.width(), endRow - firstRow));
+  update(ToLogical(QRect(0, firstRow, bitmap.width(), endRow - firstRow)));
   return true;
+}
+
+bool PictureBox::event(QEvent *event) {
+  const bool handled = QWidget::event(event);
+  // Qt tells the widgets of a window that moved to another screen; a ratio
+  // that changed with it is reported once.
+  if (event->type() == QEvent::ScreenChangeInternal && ratio_ != PixelRatio()) {
+    ratio_ = PixelRatio();
+    emit PixelRatioChanged();
+  }
+  return handled;
 }
 
 void PictureBox::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
   // The picture always covers the whole control (EnsureCovers), so it alone is drawn.
   const QRect area = event->rect();
-  painter.drawImage(area.topLeft(), picture_, area);
+  const qreal ratio = PixelRatio();
+  if (ratio == 1.0) {
+    painter.drawImage(area.topLeft(), picture_, area);
+    return;
+  }
+  // One picture pixel to one device pixel.
+  painter.drawImage(QRectF(area), picture_,
+                    QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
 }
 
 void PictureBox::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
-  EnsureCovers(width(), height());
+  EnsureCovers(PixelWidth(), PixelHeight());
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event) {
-  const QPoint p = event->position().toPoint();
+  const QPoint p = PixelPosition(event);
   emit MouseDown(event->button(), event->buttons(), event->modifiers(), p.x(), p.y());
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent *event) {
-  const QPoint p = event->position().toPoint();
+  const QPoint p = PixelPosition(event);
   emit MouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event) {
-  const QPoint p = event->position().toPoint();
+  const QPoint p = PixelPosition(event);
   emit MouseUp(event->button(), event->buttons(), event->modifiers(), p.x(), p.y());
 }
 

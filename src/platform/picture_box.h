@@ -2,6 +2,12 @@
 // The picture control: owns its picture and shows it unscaled from the
 // top-left corner. Its canvas draws straight into the picture, and what is
 // drawn shows without further calls. Showing a bitmap takes a copy of it.
+//
+// The picture has the screen's pixels: on a screen whose device pixel ratio
+// is above 1 the control covers PixelWidth() x PixelHeight() device pixels,
+// the canvas and the mouse positions are in those pixels, and each pixel of
+// the picture is one pixel of the screen. At a ratio of 1 they are the
+// control's own pixels.
 
 #include <QColor>
 #include <QFont>
@@ -10,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 namespace vortelia::platform {
 
@@ -30,6 +37,13 @@ class PictureBox : public QWidget {
   Q_OBJECT
 public:
   explicit PictureBox(QWidget *parent = nullptr);
+
+  // --- the screen's pixels ---
+  qreal PixelRatio() const { return devicePixelRatioF(); }
+  // A length in the control's coordinates as device pixels.
+  int ToPixels(int logical) const;
+  int PixelWidth() const { return ToPixels(width()); }
+  int PixelHeight() const { return ToPixels(height()); }
 
   // --- the canvas ---
   CanvasState &Canvas() { return canvas_; }
@@ -56,14 +70,29 @@ public:
   // How many times a whole bitmap was copied in (ShowBitmap), as opposed to rows.
   std::uint64_t WholeCopies() const { return wholeCopies_; }
 
+  // --- what assistive technology reads ---
+  // The accessible description and value, asked of the owner whenever they are read.
+  void SetAccessibleSources(std::function<QString()> description, std::function<QString()> value);
+  QString AccessibleDescriptionText() const;
+  QString AccessibleValueText() const;
+  // Rows of the render drawn so far out of its rows; a change is announced as
+  // a change of the accessible value.
+  void SetProgress(int rowsDone, int rows);
+  int RowsDone() const { return rowsDone_; }
+  int Rows() const { return rows_; }
+
 signals:
   void MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x,
                  int y);
   void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   void MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x,
                int y);
+  // The control moved to a screen with another device pixel ratio: the
+  // picture no longer has the screen's pixels.
+  void PixelRatioChanged();
 
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
@@ -74,11 +103,19 @@ private:
   void EnsureCovers(int width, int height);
   void PlotOutlinePixel(int x, int y, QRgb pen);
   void Changed(const QRect &area);
+  // The control's area that shows these picture pixels.
+  QRect ToLogical(const QRect &pixels) const;
+  QPoint PixelPosition(const QMouseEvent *event) const;
 
   QImage picture_;
   CanvasState canvas_;
   bool drawnSinceShow_ = false;
   std::uint64_t wholeCopies_ = 0;
+  std::function<QString()> describe_;
+  std::function<QString()> value_;
+  qreal ratio_ = 0; // the device pixel ratio last seen
+  int rowsDone_ = 0;
+  int rows_ = 0;
 };
 
 } // namespace vortelia::platform

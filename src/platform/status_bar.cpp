@@ -1,8 +1,11 @@
 #include "platform/status_bar.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QSizeGrip>
 #include <qdrawutil.h>
+
+#include "platform/accessible_controls.h"
 
 namespace vortelia::platform {
 
@@ -11,7 +14,9 @@ constexpr int PanelGap = 2;
 constexpr int TextMargin = 3;
 } // namespace
 
-StatusBar::StatusBar(QWidget *parent) : QWidget(parent), grip_(new QSizeGrip(this)) {}
+StatusBar::StatusBar(QWidget *parent) : QWidget(parent), grip_(new QSizeGrip(this)) {
+  InstallAccessibleControls();
+}
 
 void StatusBar::SetPanels(std::vector<StatusPanel> panels) {
   panels_ = std::move(panels);
@@ -23,6 +28,9 @@ void StatusBar::SetPanelText(int index, const QString &text) {
   if (panel.Text == text) return;
   panel.Text = text;
   update(PanelRect(index));
+  // The bar's accessible name is its panels' texts: a screen reader hears the change.
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 void StatusBar::SetPanelWidth(int index, int width) {

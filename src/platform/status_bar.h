@@ -1,6 +1,8 @@
 #pragma once
 // A status bar of fixed-width panels with lowered edges, each with its own
 // text alignment; the last panel reaches the right end, under a size grip.
+// Its accessible name is the panels' texts, and each change of a panel's text
+// is announced to assistive technology.
 
 #include <QString>
 #include <QWidget>

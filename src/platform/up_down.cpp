@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "platform/field_text.h"
+
 namespace vortelia::platform {
 
 UpDown::UpDown(QWidget *parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
@@ -35,8 +37,7 @@ void UpDown::SetPosition(int position) {
   if (position == position_) return;
   position_ = position;
   // Plain digits, no grouping; writing a text the field already holds raises nothing.
-  const QString digits = QString::number(position_);
-  if (field_ != nullptr && field_->text() != digits) field_->setText(digits);
+  if (field_ != nullptr) WriteFieldText(field_, QString::number(position_));
 }
 
 void UpDown::Step(int direction) {

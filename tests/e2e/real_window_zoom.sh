@@ -1,74 +1,98 @@
 #!/usr/bin/env bash
 # End to end in a real X display: press "Starta" with the mouse, compare the
 # picture on the screen with vortelia-render's, drag a band, compare again.
+# Twice: at a device pixel ratio of 1, and with QT_SCALE_FACTOR=2, where the
+# picture has twice the pixels each way and must equal the renderer's picture
+# of that size pixel for pixel. The program is started with Qt options that
+# it must ignore (it takes no notice of its command line): "-platform
+# offscreen" would otherwise keep the window off the X display.
 # Usage: real_window_zoom.sh VORTELIA VORTELIA_RENDER
 set -euo pipefail
 vortelia="$1"
 render="$2"
 
-# Without a display of our own, run again inside a virtual one.
+# Without a display of our own, run again inside a virtual one, large enough
+# for the window at twice its size.
 if [ -z "${VORTELIA_E2E_DISPLAY:-}" ]; then
-  exec env VORTELIA_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" "$0" "$@"
+  exec env VORTELIA_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96" "$0" "$@"
 fi
 
 # A real X window, whatever platform the other tests use.
 export QT_QPA_PLATFORM=xcb
 work="$(mktemp -d)"
 cd "$work"
+pid=""
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 
-"$vortelia" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^Vortelia$' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || { echo "the window did not appear"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$win")" # X, Y of the client area
-picture_x=$((X + 2))
-picture_y=$((Y + 3))
-
-grab() { # the picture's 380 x 239 pixels as they are on the screen
-  import -window root -crop "380x239+${picture_x}+${picture_y}" +repage "$1"
-}
 differing() { # the number of pixels in which two pictures differ
   compare -metric AE "$1" "$2" null: 2>&1 || true
 }
-# Polls the screen until the picture is the expected one, for up to 30 s; the
-# last difference is reported when it never is.
-wait_for() {
-  local expected="$1" shown="$2" differ=""
+
+# Runs the window at scale $1 (1 or 2) through start, render and zoom.
+run_at_scale() {
+  local s="$1"
+  QT_SCALE_FACTOR="$s" "$vortelia" -platform offscreen -style windows &
+  pid=$!
+  local win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^Vortelia$' 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "scale $s: the window did not appear"; return 1; }
+  eval "$(xdotool getwindowgeometry --shell "$win")" # X, Y of the client area, in screen pixels
+  local picture_x=$((X + 2 * s)) picture_y=$((Y + 3 * s))
+  local size="$((380 * s))x$((239 * s))"
+
+  grab() { # the picture's pixels as they are on the screen
+    import -window root -crop "${size}+${picture_x}+${picture_y}" +repage "$1"
+  }
+  # Polls the screen until the picture is the expected one, for up to 30 s;
+  # the last difference is reported when it never is.
+  wait_for() {
+    local expected="$1" shown="$2" differ=""
+    for _ in $(seq 150); do
+      grab "$shown"
+      differ=$(differing "$shown" "$expected")
+      [ "$differ" = "0" ] && { echo "$shown matches $expected"; return 0; }
+      sleep 0.2
+    done
+    echo "$shown vs $expected: $differ pixels differ"
+    return 1
+  }
+
+  # The start screen is drawn (black with white text: more than one colour)
+  # before the button is pressed.
+  local painted=""
   for _ in $(seq 150); do
-    grab "$shown"
-    differ=$(differing "$shown" "$expected")
-    [ "$differ" = "0" ] && { echo "$shown matches $expected"; return 0; }
+    grab "start-$s.png"
+    [ "$(identify -format %k "start-$s.png")" -gt 1 ] && { painted=1; break; }
     sleep 0.2
   done
-  echo "$shown vs $expected: $differ pixels differ"
-  return 1
+  [ -n "$painted" ] || { echo "scale $s: the start screen was not drawn"; return 1; }
+
+  "$render" --size "$size" -o "expected-default-$s.png"
+  xdotool mousemove $((X + (2 + 60) * s)) $((Y + (247 + 12) * s)) click 1
+  wait_for "expected-default-$s.png" "shown-default-$s.png"
+
+  "$render" --size "$size" --zoom "$((95 * s)),$((60 * s)),$((285 * s)),$((180 * s))" -o "expected-zoomed-$s.png"
+  # X delivers the events in order: press, moves with the button held, release.
+  xdotool mousemove $((picture_x + 95 * s)) $((picture_y + 60 * s)) mousedown 1
+  xdotool mousemove $((picture_x + 190 * s)) $((picture_y + 120 * s))
+  xdotool mousemove $((picture_x + 285 * s)) $((picture_y + 180 * s))
+  xdotool mouseup 1
+  wait_for "expected-zoomed-$s.png" "shown-zoomed-$s.png"
+
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+  # The next window must not be mistaken for this one.
+  for _ in $(seq 50); do
+    xdotool search --name '^Vortelia$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
 }
 
-# The start screen is drawn (black with white text: more than one colour)
-# before the button is pressed.
-painted=""
-for _ in $(seq 150); do
-  grab start.png
-  [ "$(identify -format %k start.png)" -gt 1 ] && { painted=1; break; }
-  sleep 0.2
-done
-[ -n "$painted" ] || { echo "the start screen was not drawn"; exit 1; }
-
-"$render" -o expected-default.png
-xdotool mousemove $((X + 2 + 60)) $((Y + 247 + 12)) click 1
-wait_for expected-default.png shown-default.png
-
-"$render" --zoom 95,60,285,180 -o expected-zoomed.png
-# X delivers the events in order: press, moves with the button held, release.
-xdotool mousemove $((picture_x + 95)) $((picture_y + 60)) mousedown 1
-xdotool mousemove $((picture_x + 190)) $((picture_y + 120))
-xdotool mousemove $((picture_x + 285)) $((picture_y + 180))
-xdotool mouseup 1
-wait_for expected-zoomed.png shown-zoomed.png
-echo "real window: default and zoomed pictures match the renderer"
+run_at_scale 1
+run_at_scale 2
+echo "real window at scales 1 and 2: default and zoomed pictures match the renderer"

@@ -1,0 +1,104 @@
+// F5, Escape and Ctrl+Q, pressed as real keys wherever the focus is in the
+// window, act through the buttons with the buttons' rules.
+
+#include "platform/application.h"
+#include "window_fixture.h"
+
+namespace vortelia::testing {
+namespace {
+
+class Keys : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->cmdStart->setFocus();
+    QApplication::processEvents();
+  }
+  static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : QApplication::activeWindow(), static_cast<Qt::Key>(key),
+                    modifiers);
+  }
+  static constexpr std::uint64_t WholePicture = 380u * 239u;
+  static constexpr std::uint64_t OneRowAndAPixel = 381u;
+};
+
+TEST_F(Keys, F5StartsARenderFromEveryControlAndStopsARunningOne) {
+  for (QWidget *focus : std::initializer_list<QWidget *>{form->cmdStart, form->txtXmin,
+                                                         form->txtMaxIterations, form->cmbColorScheme}) {
+    SCOPED_TRACE(focus->objectName().toStdString());
+    focus->setFocus();
+    const auto pixels = form->PixelsComputed();
+    Key(Qt::Key_F5);
+    EXPECT_EQ(form->PixelsComputed() - pixels, WholePicture);
+    EXPECT_TRUE(Status(1).startsWith("Uppritad"));
+    EXPECT_TRUE(focus->hasFocus()) << "the key leaves the focus where it was";
+  }
+  const auto pixels = form->PixelsComputed();
+  DuringRender([] { Key(Qt::Key_F5); });
+  Key(Qt::Key_F5);
+  EXPECT_EQ(form->PixelsComputed() - pixels, OneRowAndAPixel);
+  EXPECT_EQ(Status(1), "Avbruten.");
+  EXPECT_EQ(form->cmdStart->text(), "Starta");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Keys, EscapeStopsARunningRenderAndDoesNothingElse) {
+  const QString credit = Status(1);
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(form->Refreshes(), 0u) << "idle: nothing starts";
+  EXPECT_EQ(Status(1), credit);
+
+  auto pixels = form->PixelsComputed();
+  DuringRender([] { Key(Qt::Key_Escape); });
+  Press();
+  EXPECT_EQ(form->PixelsComputed() - pixels, OneRowAndAPixel);
+  EXPECT_EQ(Status(1), "Avbruten.");
+  EXPECT_FALSE(form->IsZoomEnabled());
+
+  // After a stop request in the same dispatch the button reads "Starta":
+  // Escape neither stops again nor starts a render inside the running one,
+  // and F5 is refused as a click would be.
+  pixels = form->PixelsComputed();
+  DuringRender([] {
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_F5);
+  });
+  Press();
+  EXPECT_EQ(form->PixelsComputed() - pixels, OneRowAndAPixel);
+  EXPECT_FALSE(form->IsBusy());
+  EXPECT_EQ(form->cmdStart->text(), "Starta");
+}
+
+TEST_F(Keys, EscapeAfterTheLastRowIsDroppedLikeALateClick) {
+  SetPictureSize(20, 1);
+  DuringRender([] { Key(Qt::Key_Escape); }); // dispatched after the only row
+  Press();
+  EXPECT_TRUE(Status(1).startsWith("Uppritad"));
+  const auto pixels = form->PixelsComputed();
+  Key(Qt::Key_F5);
+  EXPECT_EQ(form->PixelsComputed() - pixels, 20u) << "the next render is not cancelled";
+}
+
+TEST_F(Keys, CtrlQEndsTheProgramOnlyWhenIdle) {
+  bool visibleAfterKey = false;
+  DuringRender([&] {
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    visibleAfterKey = form->isVisible();
+  });
+  Press();
+  EXPECT_TRUE(visibleAfterKey);
+  EXPECT_TRUE(Status(1).startsWith("Uppritad")) << "the render ran to its end";
+  QApplication::processEvents();
+  EXPECT_TRUE(form->isVisible()) << "refused, as the disabled \"Avsluta\" is";
+
+  Key(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(platform::Application::TerminateRequested());
+}
+
+} // namespace
+} // namespace vortelia::testing
