@@ -9,20 +9,10 @@
 #include "window_fixture.h"
 
 // Qt sends accessibility events only while an assistive technology has turned
-// its platform accessibility on. Qt's own tests turn it on through the
-// platform integration; these declarations reach the same two functions.
-class QPlatformAccessibility {
-public:
-  void setActive(bool active);
-};
-class QPlatformIntegration {
-public:
-  QPlatformAccessibility *accessibility() const;
-};
-class QGuiApplicationPrivate {
-public:
-  static QPlatformIntegration *platform_integration;
-};
+// its platform accessibility on; the test turns it on the way Qt's own tests do.
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace vortelia::testing {
 namespace {
