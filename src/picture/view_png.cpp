@@ -93,16 +93,16 @@ void AppendBytes(png_structp png, png_bytep data, std::size_t size) {
 }
 void FlushNothing(png_structp) {}
 
-bool EncodeSteps(png_structp png, png_infop info, const PictureView &view, const BgrRows &rows,
-                 png_text *texts, int textCount, std::vector<std::uint8_t> *out) {
+bool EncodeSteps(png_structp png, png_infop info, std::int32_t width, std::int32_t height,
+                 const BgrRows &rows, png_text *texts, int textCount, std::vector<std::uint8_t> *out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, AppendBytes, FlushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(view.Width), static_cast<png_uint_32>(view.Height), 8,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_text(png, info, texts, textCount);
   png_write_info(png, info);
   png_set_bgr(png);
-  for (std::int32_t row = 0; row < view.Height; ++row)
+  for (std::int32_t row = 0; row < height; ++row)
     png_write_row(png, const_cast<png_bytep>(rows.First + row * rows.Stride));
   png_write_end(png, nullptr);
   return true;
@@ -262,7 +262,11 @@ PictureView ViewOfTexts(const ViewTexts &texts, std::int32_t width, std::int32_t
 }
 
 std::vector<std::uint8_t> EncodeViewPng(const PictureView &view, const BgrRows &rows) {
-  const ViewTexts texts = TextsOfView(view);
+  return EncodePngWithTexts(view.Width, view.Height, rows, TextsOfView(view));
+}
+
+std::vector<std::uint8_t> EncodePngWithTexts(std::int32_t width, std::int32_t height, const BgrRows &rows,
+                                             const ViewTexts &texts) {
   std::vector<std::string> keys, values;
   for (const auto &[key, value] : texts) {
     keys.push_back(key);
@@ -281,8 +285,8 @@ std::vector<std::uint8_t> EncodeViewPng(const PictureView &view, const BgrRows &
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &coder, OnError, OnWarning);
   if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
-  const bool done = info != nullptr &&
-                    EncodeSteps(png, info, view, rows, chunks.data(), static_cast<int>(chunks.size()), &out);
+  const bool done = info != nullptr && EncodeSteps(png, info, width, height, rows, chunks.data(),
+                                                   static_cast<int>(chunks.size()), &out);
   png_destroy_write_struct(&png, &info);
   if (!done) throw std::runtime_error("cannot encode the picture as PNG: " + coder.Error);
   return out;

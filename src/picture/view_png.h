@@ -93,6 +93,9 @@ PictureView ViewOfTexts(const ViewTexts &texts, std::int32_t width, std::int32_t
 
 // The PNG of a picture of view.Width x view.Height with the view's texts.
 std::vector<std::uint8_t> EncodeViewPng(const PictureView &view, const BgrRows &rows);
+// The PNG of a width x height picture with these texts, in this order.
+std::vector<std::uint8_t> EncodePngWithTexts(std::int32_t width, std::int32_t height, const BgrRows &rows,
+                                             const ViewTexts &texts);
 
 // The largest side a picture may have (the renderer's limit too).
 inline constexpr std::int32_t MaxPictureSide = 65536;

@@ -171,18 +171,36 @@ TEST_P(RenderFailure, ExitsWithTheStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     ViewFaults, RenderFailure,
     ::testing::Values(
-        FailureCase{"NotANumber", {"--xmin", "abc"}, 1, "'abc' is not a valid floating point value\n"},
-        FailureCase{"DecimalComma", {"--ymax", "1,5"}, 1, "'1,5' is not a valid floating point value\n"},
-        FailureCase{"ZeroHeight", {"--size", "380x0"}, 1, "Floating point division by zero\n"},
+        FailureCase{"NotANumber",
+                    {"--xmin", "abc"},
+                    1,
+                    "vortelia-render: 'abc' is not a valid floating point value\n"},
+        FailureCase{"DecimalComma",
+                    {"--ymax", "1,5"},
+                    1,
+                    "vortelia-render: '1,5' is not a valid floating point value\n"},
+        FailureCase{
+            "ZeroHeight", {"--size", "380x0"}, 1, "vortelia-render: Floating point division by zero\n"},
         FailureCase{"ZeroWidthEqualBounds",
                     {"--size", "0x239", "--xmin", "1", "--xmax", "1"},
                     1,
-                    "Invalid floating point operation\n"},
-        FailureCase{"BoundBeyondSingleRange", {"--ymax", "1e39"}, 1, "Floating point overflow\n"},
+                    "vortelia-render: Invalid floating point operation\n"},
+        FailureCase{
+            "BoundBeyondSingleRange", {"--ymax", "1e39"}, 1, "vortelia-render: Floating point overflow\n"},
         FailureCase{"PointBeyondTwoTo64",
                     {"--size", "4x4", "--xmin", "2e19", "--xmax", "3e19"},
                     1,
-                    "Floating point overflow\n"}),
+                    "vortelia-render: Floating point overflow\n"},
+        // A limit that is no number is a conversion error like a bound's.
+        FailureCase{"LimitNotANumber",
+                    {"--limit", "abc", "-o", "-"},
+                    1,
+                    "vortelia-render: 'abc' is not a valid integer value\n"},
+        FailureCase{
+            "ViewFileMissing",
+            {"--view", "/nonexistent/saved.png"},
+            1,
+            "vortelia-render: /nonexistent/saved.png: cannot read the file: No such file or directory\n"}),
     ::vortelia::testing::ByName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,9 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"UnknownOption", {"--frobnicate"}, 2, "vortelia-render: unknown option"},
                       FailureCase{"LimitZero", {"--limit", "0"}, 2, "vortelia-render: --limit"},
                       FailureCase{"LimitTooHigh", {"--limit", "40000"}, 2, "vortelia-render: --limit"},
-                      FailureCase{"LimitNotANumber", {"--limit", "abc"}, 2, "vortelia-render: --limit"},
                       FailureCase{"SchemeIndex", {"--scheme", "5"}, 2, "vortelia-render: --scheme"},
-                      FailureCase{"SchemeName", {"--scheme", "pastell"}, 2, "vortelia-render: --scheme"},
+                      FailureCase{"SchemeName", {"--scheme", "pastel"}, 2, "vortelia-render: --scheme"},
+                      FailureCase{
+                          "NoiseStateNegative", {"--noise-state", "-1"}, 2, "vortelia-render: --noise-state"},
+                      FailureCase{"NoiseStateBeyond64Bits",
+                                  {"--noise-state", "18446744073709551616"},
+                                  2,
+                                  "vortelia-render: --noise-state"},
                       FailureCase{"SizeWithoutHeight", {"--size", "64"}, 2, "vortelia-render: --size"},
                       FailureCase{"ZoomWithThreeCorners", {"--zoom", "1,2,3"}, 2, "vortelia-render: --zoom"},
                       FailureCase{"RepeatZero", {"--repeat", "0"}, 2, "vortelia-render: --repeat"},
