@@ -39,18 +39,27 @@ QString AskWithDialog(QWidget *parent, bool save, const QString &folder) {
 }
 
 ViewKeeper::FileChooser &Chooser() {
-  static ViewKeeper::FileChooser chooser = AskWithDialog;
+  static ViewKeeper::FileChooser chooser;
   return chooser;
 }
 
+QString AskFile(QWidget *parent, bool save, const QString &folder) {
+  return Chooser() ? Chooser()(parent, save, folder) : AskWithDialog(parent, save, folder);
+}
+
 QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+// The system's message for an error number, in English as the platform's messages are.
+QString SystemMessage(int error) {
+  const char *message = strerrordesc_np(error);
+  return message != nullptr ? QString::fromUtf8(message) : QString::number(error);
+}
 
 // The error box's text for a file that could not be opened.
 QString OpenFailure(const PictureFileError &error) {
   const QString path = Text(error.Path());
   switch (error.Fault()) {
-  case PictureFault::Unreadable:
-    return texts::CannotRead(path, QString::fromLocal8Bit(std::strerror(error.SystemError())));
+  case PictureFault::Unreadable: return texts::CannotRead(path, SystemMessage(error.SystemError()));
   case PictureFault::NotPng: return texts::NotPng(path);
   case PictureFault::Damaged: return texts::Damaged(path);
   case PictureFault::NoView: return texts::NoView(path);
@@ -168,7 +177,7 @@ bool ViewKeeper::PictureReady(const QString &nothingText) {
 
 void ViewKeeper::SavePicture() {
   if (!PictureReady(texts::NoPictureToSave)) return;
-  const QString path = Chooser()(&form_, true, folder_);
+  const QString path = AskFile(&form_, true, folder_);
   if (path.isEmpty()) return;
   folder_ = QFileInfo(path).absolutePath();
 
@@ -183,8 +192,7 @@ void ViewKeeper::SavePicture() {
   try {
     SaveViewPng(path.toStdString(), view, {bitmap.constBits(), bitmap.bytesPerLine()});
   } catch (const FileWriteError &error) {
-    throw Exception(
-        texts::CannotSave(path, QString::fromLocal8Bit(std::strerror(error.SystemError()))).toStdString());
+    throw Exception(texts::CannotSave(path, SystemMessage(error.SystemError())).toStdString());
   }
   form_.StatusBar1->SetPanelText(1, texts::PictureSaved(QFileInfo(path).fileName()));
 }
@@ -196,7 +204,7 @@ void ViewKeeper::CopyPicture() {
 }
 
 void ViewKeeper::OpenPicture() {
-  const QString path = Chooser()(&form_, false, folder_);
+  const QString path = AskFile(&form_, false, folder_);
   if (path.isEmpty()) return;
   folder_ = QFileInfo(path).absolutePath();
   PictureView picture;

@@ -31,7 +31,8 @@ public:
   ~ViewKeeper() override;
 
   // Asks for a file: to save to (`save`) or to open, starting in `folder`;
-  // empty when the user cancels. A QFileDialog unless replaced (tests).
+  // empty when the user cancels. A QFileDialog unless replaced (tests); an
+  // empty chooser brings the dialog back. Returns the chooser replaced.
   using FileChooser = std::function<QString(QWidget *parent, bool save, const QString &folder)>;
   static FileChooser ReplaceFileChooser(FileChooser chooser);
 

@@ -10,8 +10,16 @@
 
 namespace vortelia {
 
+namespace {
+// The system's message, untranslated.
+std::string Message(int error) {
+  const char *message = strerrordesc_np(error);
+  return message != nullptr ? message : std::to_string(error);
+}
+} // namespace
+
 FileWriteError::FileWriteError(const std::string &path, const std::string &step, int systemError)
-    : std::runtime_error(path + ": " + step + ": " + std::strerror(systemError)), path_(path),
+    : std::runtime_error(path + ": " + step + ": " + Message(systemError)), path_(path),
       systemError_(systemError) {}
 
 namespace {

@@ -20,9 +20,14 @@ namespace vortelia {
 
 namespace {
 
+std::string SystemMessage(int error) {
+  const char *message = strerrordesc_np(error);
+  return message != nullptr ? message : std::to_string(error);
+}
+
 std::string FaultText(PictureFault fault, const std::string &key, const std::string &value, int error) {
   switch (fault) {
-  case PictureFault::Unreadable: return std::string("cannot read the file: ") + std::strerror(error);
+  case PictureFault::Unreadable: return std::string("cannot read the file: ") + SystemMessage(error);
   case PictureFault::NotPng: return "not a PNG file";
   case PictureFault::Damaged: return "the PNG file is truncated or damaged";
   case PictureFault::NoView: return "the PNG file holds no Vortelia view";
