@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # End to end in a real X display: press "Starta" with the mouse, compare the
-# picture on the screen with vortelia-render's, drag a band, compare again.
+# picture on the screen with vortelia-render's, drag a band, compare again;
+# go back with Alt+Left, save with Ctrl+S through the save dialog driven by
+# the keyboard, and check that vortelia-render draws the saved file again.
 # Usage: real_window_zoom.sh VORTELIA VORTELIA_RENDER
 set -euo pipefail
 vortelia="$1"
@@ -71,4 +73,35 @@ xdotool mousemove $((picture_x + 190)) $((picture_y + 120))
 xdotool mousemove $((picture_x + 285)) $((picture_y + 180))
 xdotool mouseup 1
 wait_for expected-zoomed.png shown-zoomed.png
-echo "real window: default and zoomed pictures match the renderer"
+
+# Back to the default view.
+xdotool windowfocus --sync "$win"
+xdotool key alt+Left
+wait_for expected-default.png shown-back.png
+
+# Ctrl+S: the save dialog, a path typed into its name field, Enter.
+mkdir pictures
+xdotool key ctrl+s
+dialog=""
+for _ in $(seq 100); do
+  dialog=$(xdotool search --name '^Spara bild$' 2>/dev/null | head -1 || true)
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || { echo "the save dialog did not appear"; exit 1; }
+xdotool windowfocus --sync "$dialog"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/pictures/saved.png"
+sleep 0.3
+xdotool key Return
+for _ in $(seq 100); do
+  [ -f pictures/saved.png ] && break
+  sleep 0.1
+done
+[ -f pictures/saved.png ] || { echo "Ctrl+S saved no file"; exit 1; }
+[ "$(differing pictures/saved.png expected-default.png)" = "0" ] || { echo "the saved picture is not the view shown"; exit 1; }
+"$render" --view pictures/saved.png -o again.png
+differ=$(differing pictures/saved.png again.png)
+[ "$differ" = "0" ] || { echo "vortelia-render --view of the saved file differs in $differ pixels"; exit 1; }
+echo "real window: default, zoomed and back pictures match the renderer; the saved file is drawn again exactly"
