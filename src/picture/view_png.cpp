@@ -145,6 +145,20 @@ bool DecodeSteps(png_structp png, png_infop info, png_infop end, MemoryInput *in
   return true;
 }
 
+// Whether every chunk up to IEND lies within the file. libpng allocates a
+// chunk's declared length before it reads the chunk; checked here, no length
+// can ask for more than the file holds.
+bool ChunksWithinFile(const std::uint8_t *data, std::size_t size) {
+  for (std::size_t at = 8; at + 8 <= size;) {
+    const std::size_t length = (std::size_t{data[at]} << 24) | (std::size_t{data[at + 1]} << 16) |
+                               (std::size_t{data[at + 2]} << 8) | std::size_t{data[at + 3]};
+    if (length > size - at - 8 || size - at - 8 - length < 4) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return true;
+}
+
 void CollectTexts(png_structp png, png_infop info, ViewTexts &texts) {
   png_textp text = nullptr;
   int count = 0;
@@ -301,6 +315,7 @@ PictureView DecodeViewPng(const std::uint8_t *data, std::size_t size, const std:
                           std::int32_t maxSide) {
   if (size < 8 || png_sig_cmp(const_cast<png_bytep>(data), 0, 8) != 0)
     throw PictureFileError(PictureFault::NotPng, path);
+  if (!ChunksWithinFile(data, size)) throw PictureFileError(PictureFault::Damaged, path);
   Coder coder;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &coder, OnError, OnWarning);
   if (png == nullptr) throw std::bad_alloc();
