@@ -176,6 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
                   return png;
                 },
                 PictureFault::Damaged, "", ""},
+        BadFile{"ChunkLongerThanTheFile",
+                [] {
+                  std::vector<std::uint8_t> png = Valid();
+                  const std::size_t text = ChunkAt(png, "tEXt") - 4;
+                  png[text] = 0x3A; // about 970 MB declared
+                  return png;
+                },
+                PictureFault::Damaged, "", ""},
         BadFile{"ImageDataCorrupt",
                 [] {
                   std::vector<std::uint8_t> png = Valid();
