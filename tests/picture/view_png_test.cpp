@@ -2,6 +2,7 @@
 // of bad file refused with its fault, and saving that never loses the old file.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -308,17 +309,36 @@ TEST_F(PictureFiles, AWriterFailingMidwayLeavesTheOldFile) {
   EXPECT_EQ(Names(), std::vector<std::string>{"picture.png"});
 }
 
+// The save's error number in a folder that its user may read but not write.
+// Root writes anywhere, so as root the save runs in a child process as "nobody".
+int SaveErrorInReadOnlyFolder(const std::string &path, const Pixels &pixels) {
+  auto save = [&] {
+    try {
+      SaveViewPng(path, SampleView(0), pixels.Rows());
+      return 0;
+    } catch (const FileWriteError &error) {
+      return error.SystemError();
+    }
+  };
+  if (::geteuid() != 0) return save();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+    ::_exit(save());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(PictureFiles, AReadOnlyFolderLeavesTheOldFile) {
   const std::string path = OldFile();
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "this user writes into read-only folders (root)";
-  try {
-    SaveViewPng(path, SampleView(0), pixels_.Rows());
-    ADD_FAILURE() << "saved into a read-only folder";
-  } catch (const FileWriteError &error) {
-    EXPECT_EQ(error.SystemError(), EACCES);
-  }
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(SaveErrorInReadOnlyFolder(path, pixels_), EACCES);
   EXPECT_EQ(Contents(path), "the old picture");
+  EXPECT_EQ(Names(), std::vector<std::string>{"picture.png"});
 }
 
 TEST_F(PictureFiles, AMissingFolderOrFileIsAnError) {
