@@ -77,6 +77,23 @@ TEST_P(SavedPicture, DrawsTheSamePixelsInTheRendererAndInAFreshWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SavedPicture, ::testing::Range(0, 5));
 
+TEST_F(Pictures, OpenedDuringARenderStopsItAndLeavesTheViewInTheFields) {
+  Press();
+  Drag({95, 60}, {285, 180});
+  const ViewBounds zoomed = form->Bounds();
+  const QStringList zoomedFields = Fields();
+  savePath = openPath = File("zoomed.png");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  Back();
+  DuringRender([&] { Key(Qt::Key_O, Qt::ControlModifier); });
+  Press();
+  EXPECT_EQ(Status(1), "Avbruten.");
+  EXPECT_EQ(Fields(), zoomedFields);
+  Press();
+  EXPECT_EQ(Picture(), Reference(zoomed));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 TEST_F(Pictures, OnlyAFinishedPictureIsSavedOrCopied) {
   savePath = File("never.png");
   Key(Qt::Key_S, Qt::ControlModifier);
