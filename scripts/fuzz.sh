@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${1:-30}"
 BUILD_DIR="${FUZZ_BUILD_DIR:-build-fuzz}"
 JOBS="${JOBS:-2}"
-TARGETS=(parse_bound parse_limit engine row_kernel)
+TARGETS=(parse_bound parse_limit engine row_kernel view_png)
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVORTELIA_FUZZ=ON -DVORTELIA_BUILD_WINDOW=OFF -DVORTELIA_BUILD_TESTS=OFF \

@@ -1,6 +1,7 @@
 #pragma once
 // The noise of the schemes "Blå-röd" and "Weirdo": one 64-bit linear
-// congruential state for the whole process, starting at 1, never reseeded.
+// congruential state for the whole process, starting at 1; only a picture
+// drawn again from a saved state (the renderer's --view) sets it.
 
 #include <cstdint>
 
@@ -21,6 +22,8 @@ public:
   }
 
   std::uint64_t State() const { return state_; }
+  // Continues from a state recorded earlier, to draw a saved picture's noise again.
+  void SetState(std::uint64_t state) { state_ = state; }
 
 private:
   std::uint64_t state_ = StartState;

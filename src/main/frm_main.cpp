@@ -18,6 +18,7 @@
 #include "engine/pixel_mapping.h"
 #include "main/accessibility.h"
 #include "main/pixel_fonts.h"
+#include "main/view_keeper.h"
 #include "main/window_keys.h"
 #include "main/window_layout.h"
 #include "main/window_texts.h"
@@ -118,6 +119,7 @@ TfrmMain::TfrmMain(QWidget *parent)
   BindEvents();
   BindWindowKeys(this, cmdStart, cmdExit);
   DescribeControls(*this);
+  keeper_ = std::make_unique<ViewKeeper>(*this);
   Guarded([this] { FormCreate(); });
 }
 
@@ -309,6 +311,7 @@ void TfrmMain::cmdStartClick() {
     const Steps steps = PixelSteps(Bounds(), width, height);
     StepX = steps.StepX;
     StepY = steps.StepY;
+    keeper_->RenderStarts();
     RenderRows(RenderBitmap, width, height);
   } catch (...) {
     RenderBitmap = QImage();
@@ -341,6 +344,7 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
     // default origin.
     const fast::RowKey key = fast::MakeRowKey({StepX, StepY}, Xmin, Ymin, MaxIterations, width, height);
     const std::int32_t *counts = rowsAhead_->Row(key, row);
+    keeper_->RowStarts();
     countColors_.Prepare(cmbColorScheme->currentIndex(), static_cast<std::int32_t>(MaxIterations));
     // A stop request, which can only arrive while events are dispatched
     // between rows, takes effect after the next pixel is written.
@@ -364,6 +368,7 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
   }
 
   ShowRendered(RenderBitmap, rowsShown, height);
+  keeper_->RenderFinished(RenderBitmap);
   RenderBitmap = QImage();
   const std::uint32_t end = platform::GetTickCount();
   const Extended seconds = static_cast<Extended>(static_cast<std::uint32_t>(end - start)) * 0.001L;
@@ -413,6 +418,7 @@ void TfrmMain::Image1MouseDown(Qt::MouseButton button, Qt::MouseButtons, int x, 
   } else if (button == Qt::RightButton) {
     ResetView();
     ShowValues();
+    keeper_->ViewReset();
   }
 }
 

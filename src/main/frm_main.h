@@ -39,12 +39,17 @@ class RowsAhead;
 
 namespace vortelia {
 
+class ViewKeeper;
+
 // Set by the Start/Cancel button to ask the running render to stop; one flag
 // for the process, consumed only by the render loop.
 extern bool CancelRequested;
 
 class TfrmMain : public QWidget {
   Q_OBJECT
+  // The view history and the saved pictures go to views as a rubber band does.
+  friend class ViewKeeper;
+
 public:
   explicit TfrmMain(QWidget *parent = nullptr);
   ~TfrmMain() override;
@@ -139,6 +144,8 @@ private:
   bool bandShown_ = false;
   std::uint64_t refreshes_ = 0;
   std::uint64_t pixelsComputed_ = 0;
+  // The views drawn and the last finished picture (view_keeper.h).
+  std::unique_ptr<ViewKeeper> keeper_;
 };
 
 // The one main window of the program.

@@ -14,8 +14,10 @@
 #include "core/version.h"
 #include "engine/fast/fast_render.h"
 #include "engine/fast/row_kernel.h"
+#include "engine/noise_source.h"
 #include "engine/picture_render.h"
 #include "numbers/number_formats.h"
+#include "picture/view_png.h"
 #include "render/image_writer.h"
 #include "render/progress_bar.h"
 #include "render/render_options.h"
@@ -43,23 +45,32 @@ std::int32_t CountingThreads(const RenderOptions &options) {
   return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+constexpr const char *Program = "vortelia-render: ";
+
+void PrintUsageError(const std::string &what) {
+  std::cerr << Program << what << "\nTry 'vortelia-render --help' for more information.\n";
+}
+
+bool IsPngPath(const std::string &path) { return path.ends_with(".png") || path.ends_with(".PNG"); }
+
 int Run(const RenderOptions &options) {
-  const ViewBounds bounds = BuildView(options);
+  const RenderView view = BuildView(options);
+  const ViewBounds &bounds = view.Bounds;
   if (options.PrintBounds) PrintBounds(bounds);
   const bool render = options.Output || options.Stats || !options.PrintBounds;
   if (!render) return 0;
 
   BgrPicture picture;
-  picture.Width = options.Width;
-  picture.Height = options.Height;
-  picture.Bytes.assign(static_cast<std::size_t>(options.Width) * options.Height * 3, 0);
+  picture.Width = view.Width;
+  picture.Height = view.Height;
+  picture.Bytes.assign(static_cast<std::size_t>(view.Width) * view.Height * 3, 0);
 
   RenderRequest request;
   request.Bounds = bounds;
-  request.Width = options.Width;
-  request.Height = options.Height;
-  request.Limit = static_cast<float>(options.Limit);
-  request.Scheme = options.Scheme;
+  request.Width = view.Width;
+  request.Height = view.Height;
+  request.Limit = static_cast<float>(view.Limit);
+  request.Scheme = view.Scheme;
 
   // The fast engine's workers compute rows ahead while this thread colours the
   // rows in order; with one thread it computes the rows itself.
@@ -71,10 +82,13 @@ int Run(const RenderOptions &options) {
                                            std::to_string(threads) + (threads == 1 ? " thread)" : " threads)")
                                      : std::string("reference");
 
+  if (view.NoiseState) NoiseSource::Instance().SetState(*view.NoiseState);
+  std::uint64_t noiseAtStart = NoiseSource::Instance().State();
   std::uint64_t steps = 0;
   const auto start = std::chrono::steady_clock::now();
   for (std::int32_t k = 0; k < options.Repeat; ++k) {
-    ProgressBar progress(options.Height);
+    noiseAtStart = NoiseSource::Instance().State();
+    ProgressBar progress(view.Height);
     const RowAccess rowAt = [&](std::int32_t row) { return picture.Row(row); };
     const RowDone rowDone = [&](std::int32_t rows) { progress.RowsDone(rows); };
     const RenderTotals totals = useFast ? fast::RenderPictureFast(request, *rowsAhead, rowAt, rowDone)
@@ -83,7 +97,21 @@ int Run(const RenderOptions &options) {
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (options.Stats) PrintStats(elapsed.count(), steps, options.Repeat, engine);
-  if (options.Output) WritePicture(picture, *options.Output);
+  if (options.Output && IsPngPath(*options.Output)) {
+    // The PNG carries the view of the picture, and the noise it started from.
+    PictureView saved;
+    saved.Bounds = bounds;
+    saved.Limit = view.Limit;
+    saved.Scheme = view.Scheme;
+    saved.Width = view.Width;
+    saved.Height = view.Height;
+    if (SchemeHasNoise(view.Scheme)) saved.NoiseState = noiseAtStart;
+    SaveViewPng(*options.Output, saved, {picture.Bytes.data(), static_cast<std::ptrdiff_t>(3 * view.Width)});
+  } else if (options.Output) {
+    WritePicture(picture, *options.Output);
+  } else if (!options.Stats && !options.PrintBounds) {
+    std::cerr << Program << "no -o FILE given: the picture was rendered but not written\n";
+  }
   return 0;
 }
 
@@ -94,7 +122,7 @@ int main(int argc, char **argv) {
   try {
     options = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError &error) {
-    std::cerr << "vortelia-render: " << error.what() << "\n\n" << UsageText();
+    PrintUsageError(error.what());
     return 2;
   }
   if (options.Help) {
@@ -107,14 +135,26 @@ int main(int argc, char **argv) {
   }
   try {
     return Run(options);
+  } catch (const UsageError &error) {
+    PrintUsageError(error.what());
+    return 2;
   } catch (const Exception &error) {
-    std::cerr << error.what() << '\n';
+    std::cerr << Program << error.what() << '\n';
+    return 1;
+  } catch (const PictureFileError &error) {
+    std::cerr << Program << error.what() << '\n';
+    return 1;
+  } catch (const FileWriteError &error) {
+    std::cerr << Program << error.what() << '\n';
     return 1;
   } catch (const WriteError &error) {
-    std::cerr << "vortelia-render: " << error.what() << '\n';
+    std::cerr << Program << error.what() << '\n';
     return 1;
   } catch (const std::bad_alloc &) {
-    std::cerr << "vortelia-render: not enough memory for a picture of that size\n";
+    std::cerr << Program << "not enough memory for a picture of that size\n";
+    return 1;
+  } catch (const std::exception &error) {
+    std::cerr << Program << error.what() << '\n';
     return 1;
   }
 }

@@ -1,6 +1,7 @@
 #include "render/render_options.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "core/errors.h"
 #include "engine/color_schemes.h"
@@ -25,30 +26,61 @@ void ParseSize(const std::string &text, RenderOptions &options) {
   if (x == std::string::npos) throw UsageError("--size: expected WxH, got '" + text + "'");
   options.Width = ParseWhole(text.substr(0, x), "--size");
   options.Height = ParseWhole(text.substr(x + 1), "--size");
+  options.SizeGiven = true;
   if (options.Width < 0 || options.Height < 0 || options.Width > MaxSide || options.Height > MaxSide)
     throw UsageError("--size: each side must be from 0 to " + std::to_string(MaxSide));
 }
 
-std::int32_t ParseLimitOption(const std::string &text) {
-  std::int32_t limit = 0;
-  try {
-    limit = ParseLimit(text);
-  } catch (const ConvertError &error) {
-    throw UsageError(std::string("--limit: ") + error.what());
+// Lower case of ASCII letters and of the Swedish letters of the scheme names.
+std::string Folded(const std::string &text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c - 'A' + 'a');
+    } else if (c == 0xC3 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[++i]);
+      out += static_cast<char>(c);
+      // U+00C0..U+00DE (except U+00D7) are the capitals of U+00E0..U+00FE.
+      out += static_cast<char>(next >= 0x80 && next <= 0x9E && next != 0x97 ? next + 0x20 : next);
+    } else {
+      out += static_cast<char>(c);
+    }
   }
-  if (limit < MinLimit || limit > MaxLimit)
-    throw UsageError("--limit: the iteration limit must be from 1 to 32767, got " + text);
-  return limit;
+  return out;
 }
 
 std::int32_t ParseScheme(const std::string &text) {
-  for (std::int32_t i = 0; i < SchemeCount; ++i)
-    if (text == SchemeNames[static_cast<std::size_t>(i)] || text == std::to_string(i)) return i;
+  const std::int32_t scheme = SchemeOfText(text);
+  if (scheme >= 0) return scheme;
   std::string names;
   for (auto name : SchemeNames)
     names += " \"" + std::string(name) + "\"";
   throw UsageError("--scheme: '" + text + "' is neither 0..4 nor one of" + names);
 }
+
+std::uint64_t ParseNoiseState(const std::string &text) {
+  std::uint64_t state = 0;
+  const bool hex = text.starts_with("0x") || text.starts_with("0X");
+  const char *first = text.data() + (hex ? 2 : 0);
+  const char *last = text.data() + text.size();
+  const auto result = std::from_chars(first, last, state, hex ? 16 : 10);
+  if (first == last || *first == '-' || *first == '+' || result.ec != std::errc() || result.ptr != last)
+    throw UsageError("--noise-state: '" + text + "' is no whole number from 0 to 2^64 - 1");
+  return state;
+}
+
+} // namespace
+
+std::int32_t SchemeOfText(const std::string &text) {
+  for (std::int32_t i = 0; i < SchemeCount; ++i)
+    if (Folded(text) == Folded(std::string(SchemeNames[static_cast<std::size_t>(i)])) ||
+        text == std::to_string(i))
+      return i;
+  return -1;
+}
+
+namespace {
 
 ZoomBand ParseZoom(const std::string &text) {
   ZoomBand band{};
@@ -92,9 +124,13 @@ RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
     else if (name == "--size")
       ParseSize(value(), options);
     else if (name == "--limit")
-      options.Limit = ParseLimitOption(value());
+      options.LimitText = value();
     else if (name == "--scheme")
       options.Scheme = ParseScheme(value());
+    else if (name == "--view")
+      options.ViewFile = value();
+    else if (name == "--noise-state")
+      options.NoiseState = ParseNoiseState(value());
     else if (name == "--zoom")
       options.Zooms.push_back(ParseZoom(value()));
     else if (name == "--repeat") {
@@ -128,13 +164,15 @@ RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: vortelia-render [--xmin T] [--xmax T] [--ymin T] [--ymax T] [--size WxH] [--limit N]\n"
-         "                       [--scheme 0..4|NAME] [--zoom X1,Y1,X2,Y2]... [--repeat K]\n"
-         "                       [--engine reference|fast] [--threads N]\n"
-         "                       [--print-bounds] [--stats] [-o FILE.png|FILE.ppm|-]\n"
+  return "Usage: vortelia-render [--view FILE.png] [--xmin T] [--xmax T] [--ymin T] [--ymax T]\n"
+         "                       [--size WxH] [--limit N] [--scheme 0..4|NAME] [--noise-state S]\n"
+         "                       [--zoom X1,Y1,X2,Y2]... [--repeat K] [--engine reference|fast]\n"
+         "                       [--threads N] [--print-bounds] [--stats] [-o FILE.png|FILE.ppm|-]\n"
          "\n"
          "Renders one view of the Mandelbrot set exactly as the Vortelia window draws it.\n"
          "\n"
+         "  --view FILE.png    start from the view of a picture saved by Vortelia or vortelia-render:\n"
+         "                     its bounds, limit, scheme, size and noise state; other options override\n"
          "  --xmin, --xmax T   Re c of the left edge and of the right edge (default -2 and 1.25)\n"
          "  --ymin, --ymax T   Im c of the top edge and of the bottom edge (default -1.25 and 1.25)\n"
          "                     Written like the window's bound fields, with \".\" as the decimal separator.\n"
@@ -142,6 +180,10 @@ std::string UsageText() {
          "  --limit N          iteration limit, a whole number from 1 to 32767 (default 512)\n"
          "  --scheme S         colour scheme: 0 Pastell, 1 R\u00f6d-svart, 2 Bl\u00e5-gr\u00f6n, 3 "
          "Bl\u00e5-r\u00f6d, 4 Weirdo\n"
+         "                     (names in any case)\n"
+         "  --noise-state S    the state of the noise of Bl\u00e5-r\u00f6d and Weirdo before the first "
+         "render,\n"
+         "                     a whole number below 2^64, decimal or 0x hexadecimal (default 1)\n"
          "  --zoom X1,Y1,X2,Y2 zoom as a rubber band from (X1,Y1) to (X2,Y2) would; may be repeated\n"
          "  --repeat K         render K times in this process and keep the last picture\n"
          "  --engine E         reference: the plain scalar loop; fast (default): vector kernels and\n"
@@ -150,12 +192,13 @@ std::string UsageText() {
          "                     hardware thread); colouring stays on one thread\n"
          "  --print-bounds     print the bounds Xmin Xmax Ymin Ymax after the zooms\n"
          "  --stats            print the time, the iteration steps and steps per second\n"
-         "  -o FILE            write the picture: FILE.png, FILE.ppm, or - for PPM on standard output\n"
+         "  -o FILE            write the picture: FILE.png (with its view in text chunks), FILE.ppm,\n"
+         "                     or - for PPM on standard output\n"
          "  -h, --help         show this help and exit\n"
          "  --version          show the version and exit\n"
          "\n"
-         "Exit status: 0 on success, 1 when the view fails (a conversion error or a\n"
-         "floating-point fault), 2 on a usage error.\n";
+         "Exit status: 0 on success, 1 when the view fails (a conversion error, a floating-point\n"
+         "fault, a --view file that cannot be read) or the picture cannot be written, 2 on a usage error.\n";
 }
 
 } // namespace vortelia::render

@@ -20,10 +20,16 @@ enum class RenderEngine { Reference, Fast };
 
 struct RenderOptions {
   std::optional<std::string> XminText, XmaxText, YminText, YmaxText;
+  // A saved picture whose view, size and noise state the other options override.
+  std::optional<std::string> ViewFile;
   std::int32_t Width = 380;
   std::int32_t Height = 239;
-  std::int32_t Limit = 512;
-  std::int32_t Scheme = 0;
+  bool SizeGiven = false;
+  // Converted like the window's iteration field when the view is built.
+  std::optional<std::string> LimitText;
+  std::optional<std::int32_t> Scheme;
+  // The noise source's state before the first render.
+  std::optional<std::uint64_t> NoiseState;
   std::vector<ZoomBand> Zooms;
   std::int32_t Repeat = 1;
   RenderEngine Engine = RenderEngine::Fast;
@@ -41,10 +47,13 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// Reads argv[1..]; throws UsageError. Bound texts are kept as texts: they are
-// converted like the window's bound fields when the view is built.
+// Reads argv[1..]; throws UsageError. Bound and limit texts are kept as texts:
+// they are converted like the window's fields when the view is built.
 RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments);
 
 std::string UsageText();
+
+// A scheme by its index 0..4 or its name in any case; -1 when it is neither.
+std::int32_t SchemeOfText(const std::string &text);
 
 } // namespace vortelia::render

@@ -5,7 +5,10 @@
 # picture has twice the pixels each way and must equal the renderer's picture
 # of that size pixel for pixel. The program is started with Qt options that
 # it must ignore (it takes no notice of its command line): "-platform
-# offscreen" would otherwise keep the window off the X display.
+# offscreen" would otherwise keep the window off the X display. At scale 1 it
+# then goes back with Alt+Left, saves with Ctrl+S through the save dialog
+# driven by the keyboard, and checks that vortelia-render draws the saved
+# file again.
 # Usage: real_window_zoom.sh VORTELIA VORTELIA_RENDER
 set -euo pipefail
 vortelia="$1"
@@ -26,6 +29,40 @@ trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 
 differing() { # the number of pixels in which two pictures differ
   compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# At scale 1, after the zoom: Alt+Left back to the default view, then Ctrl+S.
+history_and_save() {
+  # Back to the default view.
+  xdotool windowfocus --sync "$win"
+  xdotool key alt+Left
+  wait_for expected-default-1.png shown-back.png
+
+  # Ctrl+S: the save dialog, a path typed into its name field, Enter.
+  mkdir pictures
+  xdotool key ctrl+s
+  dialog=""
+  for _ in $(seq 100); do
+    dialog=$(xdotool search --name '^Spara bild$' 2>/dev/null | head -1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || { echo "the save dialog did not appear"; return 1; }
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$work/pictures/saved.png"
+  sleep 0.3
+  xdotool key Return
+  for _ in $(seq 100); do
+    [ -f pictures/saved.png ] && break
+    sleep 0.1
+  done
+  [ -f pictures/saved.png ] || { echo "Ctrl+S saved no file"; return 1; }
+  [ "$(differing pictures/saved.png expected-default-1.png)" = "0" ] || { echo "the saved picture is not the view shown"; return 1; }
+  "$render" --view pictures/saved.png -o again.png
+  differ=$(differing pictures/saved.png again.png)
+  [ "$differ" = "0" ] || { echo "vortelia-render --view of the saved file differs in $differ pixels"; return 1; }
 }
 
 # Runs the window at scale $1 (1 or 2) through start, render and zoom.
@@ -82,6 +119,7 @@ run_at_scale() {
   xdotool mousemove $((picture_x + 285 * s)) $((picture_y + 180 * s))
   xdotool mouseup 1
   wait_for "expected-zoomed-$s.png" "shown-zoomed-$s.png"
+  if [ "$s" = 1 ]; then history_and_save; fi
 
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -95,4 +133,4 @@ run_at_scale() {
 
 run_at_scale 1
 run_at_scale 2
-echo "real window at scales 1 and 2: default and zoomed pictures match the renderer"
+echo "real window at scales 1 and 2: default and zoomed pictures match the renderer; at 1 the back picture too, and the saved file is drawn again exactly"

@@ -171,18 +171,36 @@ TEST_P(RenderFailure, ExitsWithTheStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     ViewFaults, RenderFailure,
     ::testing::Values(
-        FailureCase{"NotANumber", {"--xmin", "abc"}, 1, "'abc' is not a valid floating point value\n"},
-        FailureCase{"DecimalComma", {"--ymax", "1,5"}, 1, "'1,5' is not a valid floating point value\n"},
-        FailureCase{"ZeroHeight", {"--size", "380x0"}, 1, "Floating point division by zero\n"},
+        FailureCase{"NotANumber",
+                    {"--xmin", "abc"},
+                    1,
+                    "vortelia-render: 'abc' is not a valid floating point value\n"},
+        FailureCase{"DecimalComma",
+                    {"--ymax", "1,5"},
+                    1,
+                    "vortelia-render: '1,5' is not a valid floating point value\n"},
+        FailureCase{
+            "ZeroHeight", {"--size", "380x0"}, 1, "vortelia-render: Floating point division by zero\n"},
         FailureCase{"ZeroWidthEqualBounds",
                     {"--size", "0x239", "--xmin", "1", "--xmax", "1"},
                     1,
-                    "Invalid floating point operation\n"},
-        FailureCase{"BoundBeyondSingleRange", {"--ymax", "1e39"}, 1, "Floating point overflow\n"},
+                    "vortelia-render: Invalid floating point operation\n"},
+        FailureCase{
+            "BoundBeyondSingleRange", {"--ymax", "1e39"}, 1, "vortelia-render: Floating point overflow\n"},
         FailureCase{"PointBeyondTwoTo64",
                     {"--size", "4x4", "--xmin", "2e19", "--xmax", "3e19"},
                     1,
-                    "Floating point overflow\n"}),
+                    "vortelia-render: Floating point overflow\n"},
+        // A limit that is no number is a conversion error like a bound's.
+        FailureCase{"LimitNotANumber",
+                    {"--limit", "abc", "-o", "-"},
+                    1,
+                    "vortelia-render: 'abc' is not a valid integer value\n"},
+        FailureCase{
+            "ViewFileMissing",
+            {"--view", "/nonexistent/saved.png"},
+            1,
+            "vortelia-render: /nonexistent/saved.png: cannot read the file: No such file or directory\n"}),
     ::vortelia::testing::ByName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,9 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"UnknownOption", {"--frobnicate"}, 2, "vortelia-render: unknown option"},
                       FailureCase{"LimitZero", {"--limit", "0"}, 2, "vortelia-render: --limit"},
                       FailureCase{"LimitTooHigh", {"--limit", "40000"}, 2, "vortelia-render: --limit"},
-                      FailureCase{"LimitNotANumber", {"--limit", "abc"}, 2, "vortelia-render: --limit"},
                       FailureCase{"SchemeIndex", {"--scheme", "5"}, 2, "vortelia-render: --scheme"},
-                      FailureCase{"SchemeName", {"--scheme", "pastell"}, 2, "vortelia-render: --scheme"},
+                      FailureCase{"SchemeName", {"--scheme", "pastel"}, 2, "vortelia-render: --scheme"},
+                      FailureCase{
+                          "NoiseStateNegative", {"--noise-state", "-1"}, 2, "vortelia-render: --noise-state"},
+                      FailureCase{"NoiseStateBeyond64Bits",
+                                  {"--noise-state", "18446744073709551616"},
+                                  2,
+                                  "vortelia-render: --noise-state"},
                       FailureCase{"SizeWithoutHeight", {"--size", "64"}, 2, "vortelia-render: --size"},
                       FailureCase{"ZoomWithThreeCorners", {"--zoom", "1,2,3"}, 2, "vortelia-render: --zoom"},
                       FailureCase{"RepeatZero", {"--repeat", "0"}, 2, "vortelia-render: --repeat"},
@@ -265,6 +288,113 @@ TEST_F(RenderCommand, PngAndPpmFilesHoldThePictureOfStandardOutput) {
   EXPECT_EQ(height, 40);
   EXPECT_TRUE(png == Body(ppm, 64, 40)) << "the PNG's pixels differ from the PPM's";
 }
+
+TEST_F(RenderCommand, UsageErrorIsOneLineAndAPointerToTheHelp) {
+  for (const std::vector<std::string> &arguments :
+       {std::vector<std::string>{"--frobnicate"}, {"--limit", "0"}, {"--size", "64"}}) {
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.Status, 2);
+    const std::size_t firstLine = outcome.Err.find('\n');
+    ASSERT_NE(firstLine, std::string::npos);
+    EXPECT_EQ(outcome.Err.substr(firstLine + 1), "Try 'vortelia-render --help' for more information.\n");
+  }
+}
+
+TEST_F(RenderCommand, SchemeNamesInAnyCase) {
+  const std::string pastell = PpmOf(SmallPicture, 64, 40);
+  for (const char *name : {"pastell", "PASTELL"}) {
+    std::vector<std::string> arguments = SmallPicture;
+    arguments.insert(arguments.end(), {"--scheme", name});
+    EXPECT_EQ(PpmOf(arguments, 64, 40), pastell) << name;
+  }
+  std::vector<std::string> byIndex = SmallPicture;
+  byIndex.insert(byIndex.end(), {"--scheme", "2"});
+  std::vector<std::string> byCapitals = SmallPicture;
+  byCapitals.insert(byCapitals.end(), {"--scheme", "BL\u00c5-GR\u00d6N"});
+  EXPECT_EQ(PpmOf(byCapitals, 64, 40), PpmOf(byIndex, 64, 40));
+}
+
+TEST_F(RenderCommand, SaysSoWhenNothingIsWritten) {
+  Outcome outcome = Run(SmallPicture);
+  EXPECT_EQ(outcome.Status, 0);
+  EXPECT_EQ(outcome.Err, "vortelia-render: no -o FILE given: the picture was rendered but not written\n");
+  for (const char *option : {"--stats", "--print-bounds"}) {
+    std::vector<std::string> arguments = SmallPicture;
+    arguments.push_back(option);
+    outcome = Run(arguments);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Err.find("not written"), std::string::npos) << option;
+  }
+}
+
+// The texts of a PNG's tEXt chunks, "key=value" a line, values as stored (Latin-1).
+std::string TextChunks(const std::string &png) {
+  std::string texts;
+  for (std::size_t at = 8; at + 8 <= png.size();) {
+    const std::size_t length = (std::size_t{static_cast<unsigned char>(png[at])} << 24) |
+                               (std::size_t{static_cast<unsigned char>(png[at + 1])} << 16) |
+                               (std::size_t{static_cast<unsigned char>(png[at + 2])} << 8) |
+                               static_cast<unsigned char>(png[at + 3]);
+    if (png.compare(at + 4, 4, "tEXt") == 0) {
+      std::string chunk = png.substr(at + 8, length);
+      chunk[chunk.find('\0')] = '=';
+      texts += chunk + "\n";
+    }
+    at += 12 + length;
+  }
+  return texts;
+}
+
+TEST_F(RenderCommand, PngCarriesTheViewAndTheNoiseItStartedFrom) {
+  const Outcome outcome =
+      Run({"--size", "64x40", "--zoom", "15,10,55,30", "--limit", "300", "--scheme", "Bl\u00e5-r\u00f6d",
+           "--noise-state", "0x10", "-o", File("view.png").string()});
+  ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+  EXPECT_EQ(TextChunks(ReadFile(File("view.png"))),
+            "Software=Vortelia 1.0.0\n"
+            "Vortelia Xmin=-1.23828125\n"
+            "Vortelia Xmax=0.79296875\n"
+            "Vortelia Ymin=-0.625\n"
+            "Vortelia Ymax=0.625\n"
+            "Vortelia Limit=300\n"
+            "Vortelia Scheme=Bl\xe5-r\xf6"
+            "d\n" // Latin-1
+            "Vortelia Scheme index=3\n"
+            "Vortelia Size=64x40\n"
+            "Vortelia Version=1.0.0\n"
+            "Vortelia Noise state=16\n");
+}
+
+// A saved picture drawn again from its file: the same pixels for every scheme,
+// also when the noise had moved on before the saved render (--repeat).
+class SavedView : public RenderCommand, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SavedView, DrawsTheSamePicturesAgain) {
+  const std::string scheme = std::to_string(GetParam());
+  const std::string saved = File("saved.png").string();
+  Outcome outcome = Run({"--size", "50x30", "--zoom", "5,3,40,25", "--limit", "200", "--scheme", scheme,
+                         "--repeat", "2", "-o", saved});
+  ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+  const std::string again = File("again.png").string();
+  outcome = Run({"--view", saved, "-o", again});
+  ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+  std::int32_t width = 0, height = 0;
+  const std::string savedPixels = ReadPngAsRgb(saved, width, height);
+  EXPECT_EQ(width, 50);
+  EXPECT_EQ(height, 30);
+  EXPECT_TRUE(ReadPngAsRgb(again, width, height) == savedPixels) << "pixels differ";
+  EXPECT_EQ(TextChunks(ReadFile(again)), TextChunks(ReadFile(saved)));
+
+  // Other options override the file's.
+  outcome = Run({"--view", saved, "--size", "20x10", "--xmin", "-1", "--print-bounds"});
+  EXPECT_EQ(outcome.Out.substr(0, 3), "-1 ");
+  const std::string printed = Run({"--size", "50x30", "--zoom", "5,3,40,25", "--print-bounds"}).Out;
+  EXPECT_EQ(outcome.Out.substr(outcome.Out.find(' ')), printed.substr(printed.find(' ')));
+  EXPECT_EQ(PpmOf({"--view", saved, "--scheme", "0"}, 50, 30),
+            PpmOf({"--size", "50x30", "--zoom", "5,3,40,25", "--limit", "200"}, 50, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SavedView, ::testing::Range(0, 5));
 
 // The default view in "Blå-röd" and "Weirdo": each render of a fresh process
 // starts from the noise source's start state. Recorded as a hash of the pixel

@@ -1,0 +1,221 @@
+#include "main/view_keeper.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QShortcut>
+
+#include <cstring>
+
+#include "core/errors.h"
+#include "engine/noise_source.h"
+#include "main/frm_main.h"
+#include "main/keeper_texts.h"
+#include "picture/view_png.h"
+#include "platform/exception_display.h"
+#include "platform/picture_box.h"
+#include "platform/status_bar.h"
+
+namespace vortelia {
+
+namespace {
+
+QString AskWithDialog(QWidget *parent, bool save, const QString &folder) {
+  QFileDialog dialog(parent, save ? texts::SaveTitle : texts::OpenTitle, folder, texts::PngFilter);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) {
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.selectFile(texts::SuggestedName);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+ViewKeeper::FileChooser &Chooser() {
+  static ViewKeeper::FileChooser chooser;
+  return chooser;
+}
+
+QString AskFile(QWidget *parent, bool save, const QString &folder) {
+  return Chooser() ? Chooser()(parent, save, folder) : AskWithDialog(parent, save, folder);
+}
+
+QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+// The system's message for an error number, in English as the platform's messages are.
+QString SystemMessage(int error) {
+  const char *message = strerrordesc_np(error);
+  return message != nullptr ? QString::fromUtf8(message) : QString::number(error);
+}
+
+// The error box's text for a file that could not be opened.
+QString OpenFailure(const PictureFileError &error) {
+  const QString path = Text(error.Path());
+  switch (error.Fault()) {
+  case PictureFault::Unreadable: return texts::CannotRead(path, SystemMessage(error.SystemError()));
+  case PictureFault::NotPng: return texts::NotPng(path);
+  case PictureFault::Damaged: return texts::Damaged(path);
+  case PictureFault::NoView: return texts::NoView(path);
+  case PictureFault::MissingValue: return texts::MissingValue(path, Text(error.Key()));
+  case PictureFault::BadValue: return texts::BadValue(path, Text(error.Key()), Text(error.Value()));
+  case PictureFault::OutOfRange: return texts::OutOfRange(path, Text(error.Key()), Text(error.Value()));
+  case PictureFault::SizeMismatch: return texts::SizeMismatch(path, Text(error.Value()));
+  }
+  return Text(error.what());
+}
+
+} // namespace
+
+ViewKeeper::ViewKeeper(TfrmMain &form) : form_(form), folder_(QDir::currentPath()) {
+  auto bind = [this](QKeySequence keys, void (ViewKeeper::*command)()) {
+    auto shortcut = std::make_unique<QShortcut>(keys, &form_);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut.get(), &QShortcut::activated, this,
+            [this, command] { platform::Guarded([this, command] { (this->*command)(); }); });
+    shortcuts_.push_back(std::move(shortcut));
+  };
+  bind(QKeySequence(Qt::ALT | Qt::Key_Left), &ViewKeeper::Back);
+  bind(QKeySequence(Qt::CTRL | Qt::Key_Z), &ViewKeeper::Back);
+  bind(QKeySequence(Qt::ALT | Qt::Key_Right), &ViewKeeper::Forward);
+  bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &ViewKeeper::Forward);
+  bind(QKeySequence(Qt::CTRL | Qt::Key_S), &ViewKeeper::SavePicture);
+  bind(QKeySequence(Qt::CTRL | Qt::Key_C), &ViewKeeper::CopyPicture);
+  bind(QKeySequence(Qt::CTRL | Qt::Key_O), &ViewKeeper::OpenPicture);
+  // The mouse's back and forward buttons, over any control of the window.
+  qApp->installEventFilter(this);
+}
+
+ViewKeeper::~ViewKeeper() = default;
+
+ViewKeeper::FileChooser ViewKeeper::ReplaceFileChooser(FileChooser chooser) {
+  FileChooser old = std::move(Chooser());
+  Chooser() = std::move(chooser);
+  return old;
+}
+
+bool ViewKeeper::eventFilter(QObject *watched, QEvent *event) {
+  if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+      watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == &form_) {
+    const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+    if (button == Qt::BackButton || button == Qt::ForwardButton) {
+      platform::Guarded([this, button] { button == Qt::BackButton ? Back() : Forward(); });
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+KeptView ViewKeeper::ModelView() const {
+  return {form_.Bounds(), form_.Limit(), static_cast<std::int32_t>(form_.cmbColorScheme->currentIndex())};
+}
+
+// ---------------------------------------------------------------- told by the window
+
+void ViewKeeper::RenderStarts() {
+  started_ = ModelView();
+  noiseAtStart_ = NoiseSource::Instance().State();
+  width_ = form_.PaintBox1->width();
+  height_ = form_.PaintBox1->height();
+  mixed_ = false;
+  finished_ = QImage();
+  history_.Record(started_);
+}
+
+void ViewKeeper::RowStarts() {
+  if (ModelView() != started_) mixed_ = true;
+}
+
+void ViewKeeper::RenderFinished(const QImage &bitmap) { finished_ = bitmap; }
+
+void ViewKeeper::ViewReset() { history_.Record(ModelView()); }
+
+// ---------------------------------------------------------------- history
+
+void ViewKeeper::Back() {
+  if (const auto view = history_.Back()) Go(*view);
+}
+
+void ViewKeeper::Forward() {
+  if (const auto view = history_.Forward()) Go(*view);
+}
+
+void ViewKeeper::Go(const KeptView &view) {
+  form_.SetView(view.Bounds);
+  form_.MaxIterations = view.Limit;
+  {
+    const QSignalBlocker quiet(form_.cmbColorScheme);
+    form_.cmbColorScheme->setCurrentIndex(view.Scheme);
+  }
+  {
+    const QSignalBlocker quiet(form_.txtMaxIterations);
+    form_.ShowValues();
+  }
+  form_.cmdStartClick();
+}
+
+// ---------------------------------------------------------------- pictures
+
+bool ViewKeeper::PictureReady(const QString &nothingText) {
+  QString refusal;
+  if (form_.IsBusy())
+    refusal = texts::WaitForPicture;
+  else if (finished_.isNull() || !form_.IsZoomEnabled())
+    refusal = nothingText;
+  else if (mixed_)
+    refusal = texts::MixedPicture;
+  if (refusal.isEmpty()) return true;
+  form_.StatusBar1->SetPanelText(1, refusal);
+  return false;
+}
+
+void ViewKeeper::SavePicture() {
+  if (!PictureReady(texts::NoPictureToSave)) return;
+  const QString path = AskFile(&form_, true, folder_);
+  if (path.isEmpty()) return;
+  folder_ = QFileInfo(path).absolutePath();
+
+  PictureView view;
+  view.Bounds = started_.Bounds;
+  view.Limit = static_cast<std::int32_t>(started_.Limit);
+  view.Scheme = started_.Scheme;
+  view.Width = finished_.width();
+  view.Height = finished_.height();
+  if (SchemeHasNoise(view.Scheme)) view.NoiseState = noiseAtStart_;
+  const QImage bitmap = finished_.convertToFormat(QImage::Format_BGR888);
+  try {
+    SaveViewPng(path.toStdString(), view, {bitmap.constBits(), bitmap.bytesPerLine()});
+  } catch (const FileWriteError &error) {
+    throw Exception(texts::CannotSave(path, SystemMessage(error.SystemError())).toStdString());
+  }
+  form_.StatusBar1->SetPanelText(1, texts::PictureSaved(QFileInfo(path).fileName()));
+}
+
+void ViewKeeper::CopyPicture() {
+  if (!PictureReady(texts::NoPictureToCopy)) return;
+  QGuiApplication::clipboard()->setImage(finished_.convertToFormat(QImage::Format_RGB32));
+  form_.StatusBar1->SetPanelText(1, texts::PictureCopied);
+}
+
+void ViewKeeper::OpenPicture() {
+  const QString path = AskFile(&form_, false, folder_);
+  if (path.isEmpty()) return;
+  folder_ = QFileInfo(path).absolutePath();
+  PictureView picture;
+  try {
+    picture = ReadViewPng(path.toStdString());
+  } catch (const PictureFileError &error) {
+    throw Exception(OpenFailure(error).toStdString());
+  }
+  const KeptView view{picture.Bounds, static_cast<float>(picture.Limit), picture.Scheme};
+  history_.Record(view);
+  Go(view);
+}
+
+} // namespace vortelia

@@ -1,0 +1,83 @@
+#pragma once
+// What the main window keeps of its views and pictures: the history of the
+// views it drew (Alt+Left, Alt+Right, Ctrl+Z, Ctrl+Shift+Z and the mouse's
+// back and forward buttons), and the last finished picture, which Ctrl+S
+// saves as PNG with its view and Ctrl+C copies; Ctrl+O opens such a PNG.
+// The window tells it when a render starts, starts a row and finishes, and
+// when the right button resets the view.
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "main/view_history.h"
+
+class QShortcut;
+class QWidget;
+
+namespace vortelia {
+
+class TfrmMain;
+
+class ViewKeeper : public QObject {
+  Q_OBJECT
+public:
+  explicit ViewKeeper(TfrmMain &form);
+  ~ViewKeeper() override;
+
+  // Asks for a file: to save to (`save`) or to open, starting in `folder`;
+  // empty when the user cancels. A QFileDialog unless replaced (tests); an
+  // empty chooser brings the dialog back. Returns the chooser replaced.
+  using FileChooser = std::function<QString(QWidget *parent, bool save, const QString &folder)>;
+  static FileChooser ReplaceFileChooser(FileChooser chooser);
+
+  // --- told by the window ---
+  // A render starts with the view in the model and the scheme selected.
+  void RenderStarts();
+  // The render starts a row: the view it is drawn with may have changed.
+  void RowStarts();
+  // The render completed with this picture.
+  void RenderFinished(const QImage &bitmap);
+  // The right button put the default view into the model.
+  void ViewReset();
+
+  // --- the user's commands ---
+  void Back();
+  void Forward();
+  void SavePicture();
+  void CopyPicture();
+  void OpenPicture();
+
+  const ViewHistory &History() const { return history_; }
+  // The folder the save and open dialogs start in.
+  const QString &Folder() const { return folder_; }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  KeptView ModelView() const;
+  // Puts a view into the model, the fields and the controls, and starts a
+  // render, as the release of a rubber band does.
+  void Go(const KeptView &view);
+  // Whether the shown picture may be saved or copied; otherwise the status bar says why.
+  bool PictureReady(const QString &nothingText);
+
+  TfrmMain &form_;
+  ViewHistory history_;
+  std::vector<std::unique_ptr<QShortcut>> shortcuts_;
+  QString folder_;
+
+  KeptView started_;               // the view of the last render that started
+  std::uint64_t noiseAtStart_ = 0; // the noise source's state then
+  std::int32_t width_ = 0, height_ = 0;
+  bool mixed_ = false; // a row of it was drawn with another view
+  QImage finished_;    // its picture, once complete
+};
+
+} // namespace vortelia
