@@ -2,10 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 namespace vortelia::render {
 
@@ -37,6 +39,39 @@ void WritePng(const BgrPicture &picture, const std::string &path) {
     png_image_free(&image);
     throw WriteError("could not write " + path + ": " + reason);
   }
+}
+
+PpmStream::PpmStream(std::int32_t width, std::int32_t height, Writer out)
+    : width_(width), height_(height), out_(std::move(out)), row_(3 * static_cast<std::size_t>(width)) {
+  pending_.reserve(std::max<std::size_t>(std::size_t{1} << 20, row_.size()) + row_.size());
+}
+
+void PpmStream::Header() {
+  if (headerWritten_) return;
+  headerWritten_ = true;
+  const std::string header = "P6\n" + std::to_string(width_) + ' ' + std::to_string(height_) + "\n255\n";
+  pending_.insert(pending_.end(), header.begin(), header.end());
+}
+
+void PpmStream::Flush() {
+  if (!pending_.empty() && !out_(pending_.data(), pending_.size()))
+    throw WriteError("could not write the picture");
+  pending_.clear();
+}
+
+void PpmStream::RowDone() {
+  Header();
+  for (std::size_t i = 0; i < row_.size(); i += 3) {
+    pending_.push_back(row_[i + 2]);
+    pending_.push_back(row_[i + 1]);
+    pending_.push_back(row_[i]);
+  }
+  if (pending_.size() >= (std::size_t{1} << 20)) Flush();
+}
+
+void PpmStream::Finish() {
+  Header();
+  Flush();
 }
 
 void WritePicture(const BgrPicture &picture, const std::string &path) {

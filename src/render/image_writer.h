@@ -1,7 +1,9 @@
 #pragma once
-// Writes a 24-bit picture (rows of blue, green, red) as PNG or binary PPM.
+// Writes a 24-bit picture (rows of blue, green, red) as PNG or binary PPM:
+// whole from memory, or as binary PPM row by row (PpmStream).
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -31,5 +33,29 @@ void WritePpm(const BgrPicture &picture, std::ostream &out);
 void WritePng(const BgrPicture &picture, const std::string &path);
 // By the path's ending: ".png" or ".ppm"; "-" writes PPM to standard output.
 void WritePicture(const BgrPicture &picture, const std::string &path);
+
+// A binary PPM written row by row through `out` (false: the write failed, errno
+// says why), gathered into pieces of about a mebibyte. Nothing is written
+// before the first row is done.
+class PpmStream {
+public:
+  using Writer = std::function<bool(const std::uint8_t *data, std::size_t size)>;
+  PpmStream(std::int32_t width, std::int32_t height, Writer out);
+
+  // The 3 x width bytes (blue, green, red) of the next row, to be filled before RowDone.
+  std::uint8_t *Row() { return row_.data(); }
+  void RowDone();
+  // After the last row: writes what is left.
+  void Finish();
+
+private:
+  void Header();
+  void Flush();
+
+  std::int32_t width_, height_;
+  Writer out_;
+  bool headerWritten_ = false;
+  std::vector<std::uint8_t> row_, pending_;
+};
 
 } // namespace vortelia::render

@@ -1,8 +1,11 @@
 // vortelia-render: renders one view of the Mandelbrot set from the command
 // line, exactly as the Vortelia window draws it.
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -17,6 +20,7 @@
 #include "engine/noise_source.h"
 #include "engine/picture_render.h"
 #include "numbers/number_formats.h"
+#include "picture/png_stream.h"
 #include "picture/view_png.h"
 #include "render/image_writer.h"
 #include "render/progress_bar.h"
@@ -34,10 +38,48 @@ void PrintBounds(const ViewBounds &bounds) {
             << FormatBound(bounds.Ymin, point) << ' ' << FormatBound(bounds.Ymax, point) << '\n';
 }
 
-void PrintStats(double seconds, std::uint64_t steps, std::int32_t renders, const std::string &engine) {
+struct Timings {
+  double RenderSeconds = 0; // the renders, rows handed to the writer as they are done
+  double WriteSeconds = 0;  // after the last row, until the picture is complete in place
+  bool Written = false;
+  std::int32_t RowsHeld = 0; // rows of pixels the writer held at most
+};
+
+void PrintStats(const Timings &timings, std::uint64_t steps, std::int32_t renders,
+                const std::string &engine) {
+  const double seconds = timings.RenderSeconds;
   const double perSecond = seconds > 0 ? static_cast<double>(steps) / seconds : 0.0;
   std::fprintf(stderr, "renders: %d\nseconds: %.3f\nsteps: %llu\nsteps per second: %.4g\nengine: %s\n",
                renders, seconds, static_cast<unsigned long long>(steps), perSecond, engine.c_str());
+  if (timings.Written)
+    std::fprintf(stderr, "write seconds: %.3f\nrows held by the writer: %d\n", timings.WriteSeconds,
+                 timings.RowsHeld);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::fprintf(stderr, "peak resident memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+}
+
+// A SIGINT, SIGTERM or SIGHUP asks the render to stop after the current row:
+// the picture being written is removed, and the program then ends by the signal.
+volatile std::sig_atomic_t interruptSignal = 0;
+
+extern "C" void OnInterrupt(int signal) { interruptSignal = signal; }
+
+void CatchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(signal, &action, nullptr);
+}
+
+struct Interrupted {
+  int Signal;
+};
+
+void StopWhenInterrupted() {
+  if (interruptSignal != 0) throw Interrupted{interruptSignal};
 }
 
 std::int32_t CountingThreads(const RenderOptions &options) {
@@ -51,7 +93,15 @@ void PrintUsageError(const std::string &what) {
   std::cerr << Program << what << "\nTry 'vortelia-render --help' for more information.\n";
 }
 
-bool IsPngPath(const std::string &path) { return path.ends_with(".png") || path.ends_with(".PNG"); }
+enum class OutputKind { None, Png, PpmFile, PpmStdout };
+
+OutputKind OutputKindOf(const std::optional<std::string> &path) {
+  if (!path) return OutputKind::None;
+  if (*path == "-") return OutputKind::PpmStdout;
+  if (path->ends_with(".png") || path->ends_with(".PNG")) return OutputKind::Png;
+  if (path->ends_with(".ppm") || path->ends_with(".PPM")) return OutputKind::PpmFile;
+  throw WriteError("unknown picture format of " + *path + ": use .png, .ppm or -");
+}
 
 int Run(const RenderOptions &options) {
   const RenderView view = BuildView(options);
@@ -59,11 +109,7 @@ int Run(const RenderOptions &options) {
   if (options.PrintBounds) PrintBounds(bounds);
   const bool render = options.Output || options.Stats || !options.PrintBounds;
   if (!render) return 0;
-
-  BgrPicture picture;
-  picture.Width = view.Width;
-  picture.Height = view.Height;
-  picture.Bytes.assign(static_cast<std::size_t>(view.Width) * view.Height * 3, 0);
+  const OutputKind output = OutputKindOf(options.Output);
 
   RenderRequest request;
   request.Bounds = bounds;
@@ -83,35 +129,92 @@ int Run(const RenderOptions &options) {
                                      : std::string("reference");
 
   if (view.NoiseState) NoiseSource::Instance().SetState(*view.NoiseState);
-  std::uint64_t noiseAtStart = NoiseSource::Instance().State();
   std::uint64_t steps = 0;
+  Timings timings;
   const auto start = std::chrono::steady_clock::now();
-  for (std::int32_t k = 0; k < options.Repeat; ++k) {
-    noiseAtStart = NoiseSource::Instance().State();
+  auto renderOnce = [&](const RowAccess &rowAt, const RowDone &handOver) {
     ProgressBar progress(view.Height);
-    const RowAccess rowAt = [&](std::int32_t row) { return picture.Row(row); };
-    const RowDone rowDone = [&](std::int32_t rows) { progress.RowsDone(rows); };
+    const RowDone rowDone = [&](std::int32_t rows) {
+      if (handOver) handOver(rows);
+      progress.RowsDone(rows);
+      StopWhenInterrupted();
+    };
     const RenderTotals totals = useFast ? fast::RenderPictureFast(request, *rowsAhead, rowAt, rowDone)
                                         : RenderPicture(request, rowAt, rowDone);
     steps += totals.Steps;
+    timings.RenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+
+  // Every render but the last colours its rows into one row and forgets them:
+  // the noise moves on exactly as when they were kept.
+  std::vector<std::uint8_t> scratch(3 * static_cast<std::size_t>(std::max(view.Width, 0)));
+  const RowAccess intoScratch = [&](std::int32_t) { return scratch.data(); };
+  for (std::int32_t k = 0; k + 1 < options.Repeat; ++k)
+    renderOnce(intoScratch, {});
+
+  // The last render hands its rows to the writer as they are done; the file
+  // appears under its name only when it is complete.
+  const std::uint64_t noiseAtStart = NoiseSource::Instance().State();
+  const std::int32_t compressing = useFast && threads > 1 ? threads : 0;
+  switch (output) {
+  case OutputKind::None: renderOnce(intoScratch, {}); break;
+  case OutputKind::Png:
+    WriteFileAtomically(*options.Output, [&](const ByteWriter &write) {
+      // The PNG carries the view of the picture, and the noise it started from.
+      PictureView saved;
+      saved.Bounds = bounds;
+      saved.Limit = view.Limit;
+      saved.Scheme = view.Scheme;
+      saved.Width = view.Width;
+      saved.Height = view.Height;
+      if (SchemeHasNoise(view.Scheme)) saved.NoiseState = noiseAtStart;
+      PngStreamOptions png;
+      png.Level = options.PngLevel;
+      png.Threads = compressing;
+      // Made at the first row: a view that fails before it writes nothing.
+      std::optional<PngStream> stream;
+      renderOnce(
+          [&](std::int32_t) {
+            if (!stream) stream.emplace(view.Width, view.Height, TextsOfView(saved), write, png);
+            return stream->Row();
+          },
+          [&](std::int32_t) { stream->RowDone(); });
+      stream->Finish();
+      timings.RowsHeld = stream->RowsHeld();
+      StopWhenInterrupted();
+    });
+    timings.Written = true;
+    break;
+  case OutputKind::PpmFile:
+    WriteFileAtomically(*options.Output, [&](const ByteWriter &write) {
+      PpmStream stream(view.Width, view.Height, write);
+      renderOnce([&](std::int32_t) { return stream.Row(); }, [&](std::int32_t) { stream.RowDone(); });
+      stream.Finish();
+      timings.RowsHeld = 1;
+      StopWhenInterrupted();
+    });
+    timings.Written = true;
+    break;
+  case OutputKind::PpmStdout: {
+    PpmStream stream(view.Width, view.Height, [](const std::uint8_t *data, std::size_t size) {
+      std::cout.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+      return static_cast<bool>(std::cout);
+    });
+    renderOnce([&](std::int32_t) { return stream.Row(); }, [&](std::int32_t) { stream.RowDone(); });
+    stream.Finish();
+    std::cout.flush();
+    if (!std::cout) throw WriteError("could not write the picture");
+    timings.RowsHeld = 1;
+    timings.Written = true;
+    break;
   }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  if (options.Stats) PrintStats(elapsed.count(), steps, options.Repeat, engine);
-  if (options.Output && IsPngPath(*options.Output)) {
-    // The PNG carries the view of the picture, and the noise it started from.
-    PictureView saved;
-    saved.Bounds = bounds;
-    saved.Limit = view.Limit;
-    saved.Scheme = view.Scheme;
-    saved.Width = view.Width;
-    saved.Height = view.Height;
-    if (SchemeHasNoise(view.Scheme)) saved.NoiseState = noiseAtStart;
-    SaveViewPng(*options.Output, saved, {picture.Bytes.data(), static_cast<std::ptrdiff_t>(3 * view.Width)});
-  } else if (options.Output) {
-    WritePicture(picture, *options.Output);
-  } else if (!options.Stats && !options.PrintBounds) {
+  }
+  if (timings.Written)
+    timings.WriteSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
+                           timings.RenderSeconds;
+  if (options.Stats) PrintStats(timings, steps, options.Repeat, engine);
+  if (!options.Output && !options.Stats && !options.PrintBounds)
     std::cerr << Program << "no -o FILE given: the picture was rendered but not written\n";
-  }
   return 0;
 }
 
@@ -133,8 +236,17 @@ int main(int argc, char **argv) {
     std::cout << "vortelia-render " << Version << '\n';
     return 0;
   }
+  CatchInterrupts();
   try {
     return Run(options);
+  } catch (const Interrupted &interrupted) {
+    std::cerr << Program << "interrupted"
+              << (options.Output && *options.Output != "-" ? ": " + *options.Output + " was not written" : "")
+              << '\n';
+    // Ends by the signal, as the shell expects of an interrupted program.
+    std::signal(interrupted.Signal, SIG_DFL);
+    std::raise(interrupted.Signal);
+    return 128 + interrupted.Signal;
   } catch (const UsageError &error) {
     PrintUsageError(error.what());
     return 2;

@@ -147,6 +147,9 @@ RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
     } else if (name == "--threads") {
       options.Threads = ParseWhole(value(), "--threads");
       if (options.Threads < 1 || options.Threads > 256) throw UsageError("--threads: must be from 1 to 256");
+    } else if (name == "--png-level") {
+      options.PngLevel = ParseWhole(value(), "--png-level");
+      if (options.PngLevel < 0 || options.PngLevel > 9) throw UsageError("--png-level: must be from 0 to 9");
     } else if (name == "--print-bounds")
       options.PrintBounds = true;
     else if (name == "--stats")
@@ -167,7 +170,8 @@ std::string UsageText() {
   return "Usage: vortelia-render [--view FILE.png] [--xmin T] [--xmax T] [--ymin T] [--ymax T]\n"
          "                       [--size WxH] [--limit N] [--scheme 0..4|NAME] [--noise-state S]\n"
          "                       [--zoom X1,Y1,X2,Y2]... [--repeat K] [--engine reference|fast]\n"
-         "                       [--threads N] [--print-bounds] [--stats] [-o FILE.png|FILE.ppm|-]\n"
+         "                       [--threads N] [--png-level L] [--print-bounds] [--stats]\n"
+         "                       [-o FILE.png|FILE.ppm|-]\n"
          "\n"
          "Renders one view of the Mandelbrot set exactly as the Vortelia window draws it.\n"
          "\n"
@@ -189,11 +193,16 @@ std::string UsageText() {
          "  --engine E         reference: the plain scalar loop; fast (default): vector kernels and\n"
          "                     threads. Both give the same picture, byte for byte\n"
          "  --threads N        threads computing counts with the fast engine (default: one per\n"
-         "                     hardware thread); colouring stays on one thread\n"
+         "                     hardware thread), which also compress the PNG; colouring stays on one\n"
+         "                     thread\n"
+         "  --png-level L      PNG compression: 1 (default) the fastest, up to 9 the smallest files,\n"
+         "                     0 stored uncompressed; the pixels are the same at every level\n"
          "  --print-bounds     print the bounds Xmin Xmax Ymin Ymax after the zooms\n"
-         "  --stats            print the time, the iteration steps and steps per second\n"
+         "  --stats            print the time, the iteration steps and steps per second, the time\n"
+         "                     writing took beyond the render, and the peak resident memory\n"
          "  -o FILE            write the picture: FILE.png (with its view in text chunks), FILE.ppm,\n"
-         "                     or - for PPM on standard output\n"
+         "                     or - for PPM on standard output. Rows are written as they are done; a file\n"
+         "                     appears under its name only when complete (an interrupt removes it)\n"
          "  -h, --help         show this help and exit\n"
          "  --version          show the version and exit\n"
          "\n"

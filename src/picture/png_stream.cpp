@@ -1,0 +1,460 @@
+#include "picture/png_stream.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vortelia {
+
+namespace {
+
+const int CompressNice = std::getenv("VNICE") ? std::atoi(std::getenv("VNICE")) : 0;
+constexpr std::size_t BandBytes = std::size_t{1} << 20;
+// IDAT chunks of at most this many bytes (PNG allows up to 2^31 - 1).
+constexpr std::size_t MaxChunk = std::size_t{1} << 30;
+
+void PutBig32(std::uint8_t *at, std::uint32_t value) {
+  at[0] = static_cast<std::uint8_t>(value >> 24);
+  at[1] = static_cast<std::uint8_t>(value >> 16);
+  at[2] = static_cast<std::uint8_t>(value >> 8);
+  at[3] = static_cast<std::uint8_t>(value);
+}
+
+void WriteOrThrow(const ByteWriter &out, const std::uint8_t *data, std::size_t size) {
+  if (size > 0 && !out(data, size)) throw FileWriteError("picture", "cannot write", errno != 0 ? errno : EIO);
+}
+
+// One chunk: length, type, data and the CRC of type and data.
+void WriteChunk(const ByteWriter &out, const char *type, const std::uint8_t *data, std::size_t size) {
+  std::uint8_t head[8];
+  PutBig32(head, static_cast<std::uint32_t>(size));
+  std::memcpy(head + 4, type, 4);
+  uLong crc = crc32(0L, head + 4, 4);
+  if (size > 0) crc = crc32_z(crc, data, size);
+  std::uint8_t tail[4];
+  PutBig32(tail, static_cast<std::uint32_t>(crc));
+  WriteOrThrow(out, head, sizeof head);
+  WriteOrThrow(out, data, size);
+  WriteOrThrow(out, tail, sizeof tail);
+}
+
+// The two bytes in front of the deflate data (window 32 KiB, the level's class).
+void ZlibHeader(std::int32_t level, std::uint8_t header[2]) {
+  const int levelClass = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+  header[0] = 0x78;
+  const int flags = levelClass << 6;
+  header[1] = static_cast<std::uint8_t>(flags + (31 - (0x78 * 256 + flags) % 31));
+}
+
+std::uint8_t Paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+  const int p = int{a} + int{b} - int{c};
+  const int pa = std::abs(p - int{a});
+  const int pb = std::abs(p - int{b});
+  const int pc = std::abs(p - int{c});
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// The PNG filters of one row of `size` bytes (3 a pixel) against the row above.
+// Sub and Up cost little; at level 2 and above each row takes the filter whose
+// output has the smallest sum of magnitudes, as libpng chooses.
+class Filters {
+public:
+  explicit Filters(std::size_t size) : size_(size) {
+    for (auto &row : trial_)
+      row.resize(size);
+  }
+
+  // Writes the filter type and the filtered bytes (size + 1) to `out`.
+  void Filter(const std::uint8_t *row, const std::uint8_t *above, std::int32_t level, std::uint8_t *out) {
+    if (level == 0) {
+      out[0] = 0;
+      std::memcpy(out + 1, row, size_);
+      return;
+    }
+    if (level == 1) {
+      out[0] = 1;
+      Sub(row, out + 1);
+      return;
+    }
+    Sub(row, trial_[0].data());
+    Up(row, above, trial_[1].data());
+    Average(row, above, trial_[2].data());
+    PaethRow(row, above, trial_[3].data());
+    std::uint64_t best = Cost(row);
+    int bestType = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::uint64_t cost = Cost(trial_[static_cast<std::size_t>(i)].data());
+      if (cost < best) {
+        best = cost;
+        bestType = i + 1;
+      }
+    }
+    out[0] = static_cast<std::uint8_t>(bestType);
+    std::memcpy(out + 1, bestType == 0 ? row : trial_[static_cast<std::size_t>(bestType - 1)].data(), size_);
+  }
+
+private:
+  std::uint64_t Cost(const std::uint8_t *bytes) const {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < size_; ++i)
+      sum += bytes[i] < 128 ? bytes[i] : 256u - bytes[i];
+    return sum;
+  }
+  void Sub(const std::uint8_t *row, std::uint8_t *out) const {
+    for (std::size_t i = 0; i < size_; ++i)
+      out[i] = static_cast<std::uint8_t>(row[i] - (i >= 3 ? row[i - 3] : 0));
+  }
+  void Up(const std::uint8_t *row, const std::uint8_t *above, std::uint8_t *out) const {
+    for (std::size_t i = 0; i < size_; ++i)
+      out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+  }
+  void Average(const std::uint8_t *row, const std::uint8_t *above, std::uint8_t *out) const {
+    for (std::size_t i = 0; i < size_; ++i)
+      out[i] = static_cast<std::uint8_t>(row[i] - ((i >= 3 ? row[i - 3] : 0) + above[i]) / 2);
+  }
+  void PaethRow(const std::uint8_t *row, const std::uint8_t *above, std::uint8_t *out) const {
+    for (std::size_t i = 0; i < size_; ++i)
+      out[i] = static_cast<std::uint8_t>(row[i] -
+                                         Paeth(i >= 3 ? row[i - 3] : 0, above[i], i >= 3 ? above[i - 3] : 0));
+  }
+
+  std::size_t size_;
+  std::vector<std::uint8_t> trial_[4];
+};
+
+enum class BandState { Free, Filling, Queued, Compressing, Done };
+
+struct Band {
+  // The row above the band (zeros above the first row), then the band's rows;
+  // blue, green, red as they are filled.
+  std::vector<std::uint8_t> Pixels;
+  std::int32_t Rows = 0;
+  std::int64_t Index = 0;
+  bool Last = false;
+  BandState State = BandState::Free;
+  std::vector<std::uint8_t> Deflated;
+  uLong Adler = 1;
+  std::size_t FilteredSize = 0;
+  std::exception_ptr Error;
+};
+
+// What one compressing thread (or the caller's, without threads) keeps between bands.
+class Compressor {
+public:
+  Compressor(std::int32_t width, std::int32_t level)
+      : rowBytes_(3 * static_cast<std::size_t>(width)), level_(level), filters_(rowBytes_), rgb_(rowBytes_),
+        rgbAbove_(rowBytes_) {
+    // Raw deflate: the zlib header and check value are written around the joined bands.
+    const int strategy = level == 0 ? Z_DEFAULT_STRATEGY : level == 1 ? Z_RLE : Z_FILTERED;
+    if (deflateInit2(&stream_, static_cast<int>(level), Z_DEFLATED, -15, 8, strategy) != Z_OK)
+      throw std::bad_alloc();
+  }
+  ~Compressor() { deflateEnd(&stream_); }
+  Compressor(const Compressor &) = delete;
+  Compressor &operator=(const Compressor &) = delete;
+
+  void Compress(Band &band) {
+    const std::size_t filteredRow = rowBytes_ + 1;
+    filtered_.resize(filteredRow * static_cast<std::size_t>(band.Rows));
+    ToRgb(band.Pixels.data(), rgbAbove_.data());
+    for (std::int32_t r = 0; r < band.Rows; ++r) {
+      ToRgb(band.Pixels.data() + rowBytes_ * static_cast<std::size_t>(r + 1), rgb_.data());
+      filters_.Filter(rgb_.data(), rgbAbove_.data(), level_,
+                      filtered_.data() + filteredRow * static_cast<std::size_t>(r));
+      std::swap(rgb_, rgbAbove_);
+    }
+    band.FilteredSize = filtered_.size();
+    band.Adler = adler32_z(adler32(0L, Z_NULL, 0), filtered_.data(), filtered_.size());
+
+    if (deflateReset(&stream_) != Z_OK) throw std::runtime_error("zlib: cannot reset the compressor");
+    band.Deflated.resize(deflateBound(&stream_, filtered_.size()) + 64);
+    stream_.next_in = filtered_.data();
+    stream_.avail_in = static_cast<uInt>(filtered_.size());
+    std::size_t produced = 0;
+    for (;;) {
+      stream_.next_out = band.Deflated.data() + produced;
+      stream_.avail_out = static_cast<uInt>(band.Deflated.size() - produced);
+      const int result = deflate(&stream_, band.Last ? Z_FINISH : Z_SYNC_FLUSH);
+      produced = band.Deflated.size() - stream_.avail_out;
+      if (result == Z_STREAM_END || (result == Z_OK && !band.Last && stream_.avail_out > 0)) break;
+      if (result != Z_OK && result != Z_BUF_ERROR) throw std::runtime_error("zlib: cannot compress");
+      band.Deflated.resize(band.Deflated.size() * 2);
+    }
+    band.Deflated.resize(produced);
+  }
+
+private:
+  void ToRgb(const std::uint8_t *bgr, std::uint8_t *rgb) const {
+    for (std::size_t i = 0; i < rowBytes_; i += 3) {
+      rgb[i] = bgr[i + 2];
+      rgb[i + 1] = bgr[i + 1];
+      rgb[i + 2] = bgr[i];
+    }
+  }
+
+  std::size_t rowBytes_;
+  std::int32_t level_;
+  Filters filters_;
+  std::vector<std::uint8_t> rgb_, rgbAbove_, filtered_;
+  z_stream stream_{};
+};
+
+std::string Latin1(const std::string &utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+struct PngStream::State {
+  std::int32_t Width, Height, Level;
+  std::size_t RowBytes;
+  std::int32_t BandRows;
+  ByteWriter Out;
+
+  std::vector<Band> Bands;
+  Band *Filling = nullptr;
+  std::int64_t NextBand = 0;  // the index of the next band to fill
+  std::int64_t NextWrite = 0; // the index of the next band to write
+  std::int32_t RowsDone = 0;
+  std::vector<std::uint8_t> LastRow; // the last row of the band filled before
+  uLong Adler = 1;
+  bool Finished = false;
+
+  std::unique_ptr<Compressor> Inline; // without threads
+  std::mutex Mutex;
+  std::condition_variable WorkReady, BandDone;
+  std::deque<Band *> Queue;
+  bool Stopping = false;
+  std::vector<std::thread> Threads;
+
+  Band &SlotOf(std::int64_t index) { return Bands[static_cast<std::size_t>(index % std::ssize(Bands))]; }
+
+  void Work() {
+    // Below the threads that compute and colour the rows: the colouring thread
+    // sets the pace of the render, and compression fills the time it leaves.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), CompressNice);
+    std::unique_ptr<Compressor> compressor;
+    std::unique_lock lock(Mutex);
+    for (;;) {
+      WorkReady.wait(lock, [&] { return Stopping || !Queue.empty(); });
+      if (Stopping) return;
+      Band *band = Queue.front();
+      Queue.pop_front();
+      band->State = BandState::Compressing;
+      lock.unlock();
+      try {
+        if (!compressor) compressor = std::make_unique<Compressor>(Width, Level);
+        compressor->Compress(*band);
+      } catch (...) {
+        band->Error = std::current_exception();
+      }
+      lock.lock();
+      band->State = BandState::Done;
+      BandDone.notify_all();
+    }
+  }
+
+  // Writes the band NextWrite once it is compressed; waits for it when `wait`.
+  bool WriteNext(bool wait) {
+    Band &band = SlotOf(NextWrite);
+    {
+      std::unique_lock lock(Mutex);
+      if (band.Index != NextWrite || band.State == BandState::Free || band.State == BandState::Filling)
+        return false;
+      if (!wait && band.State != BandState::Done) return false;
+      BandDone.wait(lock, [&] { return band.State == BandState::Done; });
+    }
+    if (band.Error) std::rethrow_exception(band.Error);
+    Adler = adler32_combine(Adler, band.Adler, static_cast<z_off_t>(band.FilteredSize));
+    if (band.Last) {
+      // The check value of the whole stream closes the last band's data.
+      std::uint8_t check[4];
+      PutBig32(check, static_cast<std::uint32_t>(Adler));
+      band.Deflated.insert(band.Deflated.end(), check, check + 4);
+    }
+    const std::uint8_t *data = band.Deflated.data();
+    std::size_t size = band.Deflated.size();
+    if (band.Index == 0) {
+      // The first chunk starts with the zlib header.
+      std::vector<std::uint8_t> first(2 + size);
+      ZlibHeader(Level, first.data());
+      std::memcpy(first.data() + 2, data, size);
+      WriteIdat(first.data(), first.size());
+    } else {
+      WriteIdat(data, size);
+    }
+    {
+      std::lock_guard lock(Mutex);
+      band.State = BandState::Free;
+    }
+    ++NextWrite;
+    return true;
+  }
+
+  void WriteIdat(const std::uint8_t *data, std::size_t size) {
+    do {
+      const std::size_t piece = std::min(size, MaxChunk);
+      WriteChunk(Out, "IDAT", data, piece);
+      data += piece;
+      size -= piece;
+    } while (size > 0);
+  }
+
+  void Submit(Band &band) {
+    if (Threads.empty()) {
+      band.State = BandState::Compressing;
+      try {
+        Inline->Compress(band);
+      } catch (...) {
+        band.Error = std::current_exception();
+      }
+      band.State = BandState::Done;
+    } else {
+      {
+        std::lock_guard lock(Mutex);
+        band.State = BandState::Queued;
+        Queue.push_back(&band);
+      }
+      WorkReady.notify_one();
+    }
+    // Whatever is ready goes to the file now, in order.
+    while (WriteNext(false)) {
+    }
+  }
+};
+
+PngStream::PngStream(std::int32_t width, std::int32_t height, const ViewTexts &texts, const ByteWriter &out,
+                     const PngStreamOptions &options)
+    : state_(std::make_unique<State>()) {
+  if (width < 1 || height < 1) throw std::invalid_argument("a PNG needs at least one row and one column");
+  if (options.Level < 0 || options.Level > 9) throw std::invalid_argument("compression level out of 0..9");
+  State &s = *state_;
+  s.Width = width;
+  s.Height = height;
+  s.Level = options.Level;
+  s.RowBytes = 3 * static_cast<std::size_t>(width);
+  s.Out = out;
+  s.BandRows = options.BandRows > 0
+                   ? options.BandRows
+                   : static_cast<std::int32_t>(std::max<std::size_t>(1, BandBytes / s.RowBytes));
+  s.BandRows = std::min(s.BandRows, height);
+  const std::int32_t threads = std::max(options.Threads, 0);
+  const std::int32_t bands = options.Bands > 0 ? options.Bands : threads == 0 ? 1 : 2 * threads + 2;
+  s.Bands.resize(static_cast<std::size_t>(std::max(bands, 1)));
+  for (Band &band : s.Bands)
+    band.Pixels.resize(s.RowBytes * static_cast<std::size_t>(s.BandRows + 1));
+  s.LastRow.assign(s.RowBytes, 0);
+
+  static constexpr std::uint8_t Signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+  WriteOrThrow(s.Out, Signature, sizeof Signature);
+  std::uint8_t header[13];
+  PutBig32(header, static_cast<std::uint32_t>(width));
+  PutBig32(header + 4, static_cast<std::uint32_t>(height));
+  header[8] = 8;  // bits per sample
+  header[9] = 2;  // red, green, blue
+  header[10] = 0; // deflate
+  header[11] = 0; // adaptive filtering
+  header[12] = 0; // not interlaced
+  WriteChunk(s.Out, "IHDR", header, sizeof header);
+  for (const auto &[key, value] : texts) {
+    std::string chunk = Latin1(key);
+    chunk += '\0';
+    chunk += Latin1(value);
+    WriteChunk(s.Out, "tEXt", reinterpret_cast<const std::uint8_t *>(chunk.data()), chunk.size());
+  }
+
+  if (threads == 0) {
+    s.Inline = std::make_unique<Compressor>(width, s.Level);
+  } else {
+    for (std::int32_t i = 0; i < threads; ++i)
+      s.Threads.emplace_back([&s] { s.Work(); });
+  }
+}
+
+PngStream::~PngStream() {
+  State &s = *state_;
+  {
+    std::lock_guard lock(s.Mutex);
+    s.Stopping = true;
+  }
+  s.WorkReady.notify_all();
+  for (std::thread &thread : s.Threads)
+    thread.join();
+}
+
+std::uint8_t *PngStream::Row() {
+  State &s = *state_;
+  if (s.RowsDone >= s.Height) throw std::logic_error("PngStream: more rows than the picture has");
+  if (s.Filling == nullptr) {
+    // The slot of this band held the band that many bands before: written first.
+    while (s.NextWrite + std::ssize(s.Bands) <= s.NextBand)
+      s.WriteNext(true);
+    Band &band = s.SlotOf(s.NextBand);
+    band.Index = s.NextBand;
+    band.Rows = 0;
+    band.Last = false;
+    band.Error = nullptr;
+    band.State = BandState::Filling;
+    std::memcpy(band.Pixels.data(), s.LastRow.data(), s.RowBytes);
+    s.Filling = &band;
+  }
+  return s.Filling->Pixels.data() + s.RowBytes * static_cast<std::size_t>(s.Filling->Rows + 1);
+}
+
+void PngStream::RowDone() {
+  State &s = *state_;
+  if (s.Filling == nullptr) throw std::logic_error("PngStream: RowDone without Row");
+  Band &band = *s.Filling;
+  ++band.Rows;
+  ++s.RowsDone;
+  if (band.Rows < s.BandRows && s.RowsDone < s.Height) return;
+  band.Last = s.RowsDone == s.Height;
+  std::memcpy(s.LastRow.data(), band.Pixels.data() + s.RowBytes * static_cast<std::size_t>(band.Rows),
+              s.RowBytes);
+  s.Filling = nullptr;
+  ++s.NextBand;
+  s.Submit(band);
+}
+
+void PngStream::Finish() {
+  State &s = *state_;
+  if (s.RowsDone != s.Height) throw std::logic_error("PngStream: Finish before the last row");
+  if (s.Finished) return;
+  while (s.NextWrite < s.NextBand)
+    s.WriteNext(true);
+  WriteChunk(s.Out, "IEND", nullptr, 0);
+  s.Finished = true;
+}
+
+std::int32_t PngStream::BandRows() const { return state_->BandRows; }
+
+std::int32_t PngStream::RowsHeld() const {
+  return static_cast<std::int32_t>(std::ssize(state_->Bands)) * (state_->BandRows + 1) + 1;
+}
+
+} // namespace vortelia
