@@ -1,7 +1,5 @@
 #include "picture/png_stream.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,7 +20,6 @@ namespace vortelia {
 
 namespace {
 
-const int CompressNice = std::getenv("VNICE") ? std::atoi(std::getenv("VNICE")) : 0;
 constexpr std::size_t BandBytes = std::size_t{1} << 20;
 // IDAT chunks of at most this many bytes (PNG allows up to 2^31 - 1).
 constexpr std::size_t MaxChunk = std::size_t{1} << 30;
@@ -69,9 +66,9 @@ std::uint8_t Paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
   return pb <= pc ? b : c;
 }
 
-// The PNG filters of one row of `size` bytes (3 a pixel) against the row above.
-// Sub and Up cost little; at level 2 and above each row takes the filter whose
-// output has the smallest sum of magnitudes, as libpng chooses.
+// The PNG filters of one row of `size` bytes (3 a pixel) against the row above,
+// for level 2 and above: each row takes the filter whose output has the
+// smallest sum of magnitudes, as libpng chooses.
 class Filters {
 public:
   explicit Filters(std::size_t size) : size_(size) {
@@ -80,17 +77,7 @@ public:
   }
 
   // Writes the filter type and the filtered bytes (size + 1) to `out`.
-  void Filter(const std::uint8_t *row, const std::uint8_t *above, std::int32_t level, std::uint8_t *out) {
-    if (level == 0) {
-      out[0] = 0;
-      std::memcpy(out + 1, row, size_);
-      return;
-    }
-    if (level == 1) {
-      out[0] = 1;
-      Sub(row, out + 1);
-      return;
-    }
+  void Filter(const std::uint8_t *row, const std::uint8_t *above, std::uint8_t *out) {
     Sub(row, trial_[0].data());
     Up(row, above, trial_[1].data());
     Average(row, above, trial_[2].data());
@@ -171,12 +158,19 @@ public:
   void Compress(Band &band) {
     const std::size_t filteredRow = rowBytes_ + 1;
     filtered_.resize(filteredRow * static_cast<std::size_t>(band.Rows));
-    ToRgb(band.Pixels.data(), rgbAbove_.data());
-    for (std::int32_t r = 0; r < band.Rows; ++r) {
-      ToRgb(band.Pixels.data() + rowBytes_ * static_cast<std::size_t>(r + 1), rgb_.data());
-      filters_.Filter(rgb_.data(), rgbAbove_.data(), level_,
-                      filtered_.data() + filteredRow * static_cast<std::size_t>(r));
-      std::swap(rgb_, rgbAbove_);
+    if (level_ <= 1) {
+      // No row above needed: one pass from blue, green, red to the filtered row.
+      for (std::int32_t r = 0; r < band.Rows; ++r)
+        SubOfBgr(band.Pixels.data() + rowBytes_ * static_cast<std::size_t>(r + 1),
+                 filtered_.data() + filteredRow * static_cast<std::size_t>(r));
+    } else {
+      ToRgb(band.Pixels.data(), rgbAbove_.data());
+      for (std::int32_t r = 0; r < band.Rows; ++r) {
+        ToRgb(band.Pixels.data() + rowBytes_ * static_cast<std::size_t>(r + 1), rgb_.data());
+        filters_.Filter(rgb_.data(), rgbAbove_.data(),
+                        filtered_.data() + filteredRow * static_cast<std::size_t>(r));
+        std::swap(rgb_, rgbAbove_);
+      }
     }
     band.FilteredSize = filtered_.size();
     band.Adler = adler32_z(adler32(0L, Z_NULL, 0), filtered_.data(), filtered_.size());
@@ -199,6 +193,25 @@ public:
   }
 
 private:
+  // Level 0: the row as it is (filter None); level 1: each byte less the same
+  // byte of the pixel to its left (filter Sub); in red, green, blue order.
+  void SubOfBgr(const std::uint8_t *bgr, std::uint8_t *out) const {
+    const bool sub = level_ == 1;
+    *out++ = sub ? 1 : 0;
+    std::uint8_t red = 0, green = 0, blue = 0;
+    for (std::size_t i = 0; i < rowBytes_; i += 3) {
+      const std::uint8_t b = bgr[i], g = bgr[i + 1], r = bgr[i + 2];
+      out[i] = static_cast<std::uint8_t>(r - red);
+      out[i + 1] = static_cast<std::uint8_t>(g - green);
+      out[i + 2] = static_cast<std::uint8_t>(b - blue);
+      if (sub) {
+        red = r;
+        green = g;
+        blue = b;
+      }
+    }
+  }
+
   void ToRgb(const std::uint8_t *bgr, std::uint8_t *rgb) const {
     for (std::size_t i = 0; i < rowBytes_; i += 3) {
       rgb[i] = bgr[i + 2];
@@ -255,9 +268,6 @@ struct PngStream::State {
   Band &SlotOf(std::int64_t index) { return Bands[static_cast<std::size_t>(index % std::ssize(Bands))]; }
 
   void Work() {
-    // Below the threads that compute and colour the rows: the colouring thread
-    // sets the pace of the render, and compression fills the time it leaves.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), CompressNice);
     std::unique_ptr<Compressor> compressor;
     std::unique_lock lock(Mutex);
     for (;;) {

@@ -9,16 +9,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/noise_source.h"
 #include "support/case_name.h"
 #include "support/noise_steps.h"
 #include "support/reference.h"
@@ -51,9 +56,14 @@ protected:
 
   fs::path File(const std::string &name) const { return dir_ / name; }
 
-  Outcome Run(const std::vector<std::string> &arguments) const {
+  Outcome Run(const std::vector<std::string> &arguments) const { return Wait(Start(arguments)); }
+
+  // Starts the program (or, with `shell`, sh -c with the words after it) with
+  // standard output and standard error into files.
+  pid_t Start(const std::vector<std::string> &arguments, const std::string &shell = {}) const {
     std::vector<std::string> words{VORTELIA_RENDER_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    if (!shell.empty()) words.insert(words.begin(), {"/bin/sh", "-c", shell, "sh"});
     std::vector<char *> argv;
     for (std::string &word : words)
       argv.push_back(word.data());
@@ -71,17 +81,40 @@ protected:
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
     if (spawned != 0) {
       ADD_FAILURE() << "could not start " << argv[0];
-      return outcome;
+      return -1;
     }
+    return pid;
+  }
+
+  Outcome Wait(pid_t pid, int *signal = nullptr) const {
+    Outcome outcome;
+    if (pid < 0) return outcome;
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) outcome.Status = WEXITSTATUS(status);
-    outcome.Out = ReadFile(out);
-    outcome.Err = ReadFile(err);
+    if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    outcome.Out = ReadFile(File("stdout"));
+    outcome.Err = ReadFile(File("stderr"));
     return outcome;
+  }
+
+  // The names in the test's folder, but the captured output.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "stdout" && name != "stderr") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // A file that a failed or interrupted render must leave as it is.
+  std::string OldFile(const std::string &name) const {
+    std::ofstream(File(name), std::ios::binary) << "the old picture";
+    return File(name).string();
   }
 
   // The picture written to standard output, checked to be a complete PPM.
@@ -219,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"SizeWithoutHeight", {"--size", "64"}, 2, "vortelia-render: --size"},
                       FailureCase{"ZoomWithThreeCorners", {"--zoom", "1,2,3"}, 2, "vortelia-render: --zoom"},
                       FailureCase{"RepeatZero", {"--repeat", "0"}, 2, "vortelia-render: --repeat"},
+                      FailureCase{"PngLevelTen", {"--png-level", "10"}, 2, "vortelia-render: --png-level"},
                       FailureCase{"MissingValue", {"--xmin"}, 2, "vortelia-render: --xmin"}),
     ::vortelia::testing::ByName());
 
@@ -476,6 +510,136 @@ INSTANTIATE_TEST_SUITE_P(Schemes, DefaultViewWithNoise,
                                                         {278, 96, 400, 208, 128, 1, 0},
                                                         {190, 119, 513, 5, 8, 0, 0}},
                                                        0x635bccca50fa8c66ULL}),
+                         ::vortelia::testing::ByName());
+
+// ---------------------------------------------------------------- large pictures, streamed
+
+// The number after "NAME: " in the --stats lines; -1 when there is none.
+double StatOf(const std::string &err, const std::string &name) {
+  const std::size_t at = err.find("\n" + name + ": ");
+  if (at == std::string::npos) return -1;
+  return std::strtod(err.c_str() + at + name.size() + 3, nullptr);
+}
+
+// The rows go to the PNG in bands while later rows are still being drawn: a
+// picture taller than the rows the writer holds, with the noise of "Weirdo"
+// running across the bands, decoded by libpng is the reference picture.
+TEST_F(RenderCommand, TallPngWrittenInBandsIsTheReferencePicture) {
+  constexpr std::int32_t width = 1200, height = 2000;
+  const std::string path = File("tall.png").string();
+  const Outcome outcome = Run({"--size", "1200x2000", "--limit", "64", "--scheme", "Weirdo", "--noise-state",
+                               "5", "--threads", "2", "--stats", "-o", path});
+  ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+  const double held = StatOf(outcome.Err, "rows held by the writer");
+  EXPECT_GT(held, 0) << outcome.Err;
+  EXPECT_LT(held, height) << "the picture must be taller than the rows the writer holds";
+
+  RenderRequest request;
+  request.Width = width;
+  request.Height = height;
+  request.Limit = 64.0f;
+  request.Scheme = 4;
+  NoiseSource::Instance().SetState(5);
+  const std::vector<std::uint8_t> bgr = testing::ReferencePicture(request).Bytes;
+  std::string rgb(bgr.size(), '\0');
+  for (std::size_t i = 0; i < bgr.size(); i += 3) {
+    rgb[i] = static_cast<char>(bgr[i + 2]);
+    rgb[i + 1] = static_cast<char>(bgr[i + 1]);
+    rgb[i + 2] = static_cast<char>(bgr[i]);
+  }
+  std::int32_t decodedWidth = 0, decodedHeight = 0;
+  EXPECT_TRUE(ReadPngAsRgb(path, decodedWidth, decodedHeight) == rgb)
+      << "the PNG is not the reference picture";
+  EXPECT_EQ(decodedWidth, width);
+  EXPECT_EQ(decodedHeight, height);
+}
+
+TEST_F(RenderCommand, EveryPngLevelHoldsTheSamePixels) {
+  const std::vector<std::string> view{"--size", "300x200", "--scheme", "Weirdo", "--zoom", "10,5,150,90"};
+  const std::string pixels = Body(PpmOf(view, 300, 200), 300, 200);
+  for (const char *level : {"0", "1", "6", "9"}) {
+    SCOPED_TRACE(::testing::Message() << "level " << level);
+    std::vector<std::string> arguments = view;
+    const std::string path = File(std::string("level") + level + ".png").string();
+    arguments.insert(arguments.end(), {"--png-level", level, "-o", path});
+    const Outcome outcome = Run(arguments);
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    std::int32_t width = 0, height = 0;
+    EXPECT_TRUE(ReadPngAsRgb(path, width, height) == pixels) << "pixels differ";
+  }
+  EXPECT_LT(fs::file_size(File("level9.png")), fs::file_size(File("level1.png")));
+  EXPECT_LT(fs::file_size(File("level1.png")), fs::file_size(File("level0.png")));
+}
+
+// A file size limit fails the writes midway as a full disk does (with SIGXFSZ
+// ignored, the write says EFBIG): one clear message, and neither a partial
+// file nor a temporary file is left; the old file stays.
+TEST_F(RenderCommand, AFailingWriteLeavesTheOldFileAndNoOther) {
+  for (const char *name : {"full.png", "full.ppm"}) {
+    SCOPED_TRACE(name);
+    const std::string path = OldFile(name);
+    const Outcome outcome =
+        Wait(Start({"--size", "2000x1500", "-o", path}, "trap '' XFSZ; ulimit -f 64; exec \"$@\""));
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Err, "vortelia-render: " + path + ": cannot write: File too large\n");
+    EXPECT_EQ(ReadFile(path), "the old picture");
+    fs::remove(path);
+    EXPECT_EQ(Names(), std::vector<std::string>{});
+  }
+}
+
+struct InterruptCase {
+  const char *Name;
+  int Signal;
+  const char *File;
+};
+
+class InterruptedRender : public RenderCommand, public ::testing::WithParamInterface<InterruptCase> {
+protected:
+  // Whether a temporary file in the folder has received bytes: the render is under way.
+  bool Writing() const {
+    for (const std::string &name : Names())
+      if (name.starts_with(".vortelia-") && fs::file_size(File(name)) > 0) return true;
+    return false;
+  }
+};
+
+// Ctrl+C in the shell (or a SIGTERM) during a render that would take hours:
+// the program ends by the signal, the partial file is removed, and nothing
+// but the old file is under the final name.
+TEST_P(InterruptedRender, LeavesNoFileUnderTheFinalName) {
+  const InterruptCase &c = GetParam();
+  const std::string path = OldFile(c.File);
+  const pid_t pid = Start({"--size", "20000x20000", "--limit", "32767", "--threads", "2", "-o", path});
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool writing = false;
+  int status = 0;
+  while (!(writing = Writing()) && std::chrono::steady_clock::now() < deadline &&
+         waitpid(pid, &status, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(pid, writing ? c.Signal : SIGKILL);
+  ASSERT_TRUE(writing) << "the render never wrote to a temporary file";
+  // It stops within a row or two; a program that ignored the signal is killed.
+  std::thread watchdog([pid, stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(60)] {
+    while (std::chrono::steady_clock::now() < stopBy) {
+      if (kill(pid, 0) != 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+  });
+  int signal = 0;
+  const Outcome outcome = Wait(pid, &signal);
+  watchdog.join();
+  EXPECT_EQ(signal, c.Signal) << outcome.Err;
+  EXPECT_EQ(outcome.Err, "vortelia-render: interrupted: " + path + " was not written\n");
+  EXPECT_EQ(ReadFile(path), "the old picture");
+  EXPECT_EQ(Names(), std::vector<std::string>{c.File}) << "the temporary file is removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRender,
+                         ::testing::Values(InterruptCase{"CtrlCDuringPng", SIGINT, "poster.png"},
+                                           InterruptCase{"TermDuringPpm", SIGTERM, "poster.ppm"}),
                          ::vortelia::testing::ByName());
 
 } // namespace
