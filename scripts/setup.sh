@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev
+  libpng-dev zlib1g-dev
   fonts-liberation2 fonts-dejavu-core
   locales
   xvfb xauth xdotool x11-apps imagemagick
