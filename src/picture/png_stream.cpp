@@ -32,7 +32,9 @@ void PutBig32(std::uint8_t *at, std::uint32_t value) {
 }
 
 void WriteOrThrow(const ByteWriter &out, const std::uint8_t *data, std::size_t size) {
-  if (size > 0 && !out(data, size)) throw FileWriteError("picture", "cannot write", errno != 0 ? errno : EIO);
+  if (size == 0) return;
+  errno = 0;
+  if (!out(data, size)) throw FileWriteError("picture", "cannot write", errno != 0 ? errno : EIO);
 }
 
 // One chunk: length, type, data and the CRC of type and data.
