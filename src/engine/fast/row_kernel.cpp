@@ -48,6 +48,20 @@ std::int32_t PortableCount(float re, float im, std::int32_t cap) {
 
 namespace detail {
 
+namespace {
+
+// The reference step, expression for expression; true when it escapes. Parts
+// below 2^64 never overflow.
+inline bool ReferenceStep(float &x, float &y, float &xx, float &yy, float re, float im) {
+  y = static_cast<float>(static_cast<Extended>(x) * y * 2 + im);
+  x = static_cast<float>((static_cast<Extended>(xx) - yy) + re);
+  xx = static_cast<float>(static_cast<Extended>(x) * x);
+  yy = static_cast<float>(static_cast<Extended>(y) * y);
+  return static_cast<Extended>(xx) + yy > 4;
+}
+
+} // namespace
+
 std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps) {
   float x = orbit.X;
   float y = orbit.Y;
@@ -55,13 +69,8 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
   float yy = orbit.YY;
   std::int32_t n = orbit.N;
   for (std::int32_t k = 0; k < steps; ++k) {
-    // The reference step, expression for expression. Parts below 2^64 never overflow.
-    y = static_cast<float>(static_cast<Extended>(x) * y * 2 + im);
     ++n;
-    x = static_cast<float>((static_cast<Extended>(xx) - yy) + re);
-    xx = static_cast<float>(static_cast<Extended>(x) * x);
-    yy = static_cast<float>(static_cast<Extended>(y) * y);
-    if (static_cast<Extended>(xx) + yy > 4) return n;
+    if (ReferenceStep(x, y, xx, yy, re, im)) return n;
     if (n >= cap) return cap;
     // The next state is a function of (x, y) alone (xx, yy are their rounded
     // squares), so a repeated (x, y) repeats every later step: no escape ever.
@@ -116,11 +125,7 @@ void AuditLane(const LaneBlock &lane, KernelCounters &counters) {
   bool escaped = false;
   std::int32_t step = 0;
   while (step < lane.Steps && !escaped) {
-    y = static_cast<float>(static_cast<Extended>(x) * y * 2 + im);
-    x = static_cast<float>((static_cast<Extended>(xx) - yy) + re);
-    xx = static_cast<float>(static_cast<Extended>(x) * x);
-    yy = static_cast<float>(static_cast<Extended>(y) * y);
-    escaped = static_cast<Extended>(xx) + yy > 4;
+    escaped = ReferenceStep(x, y, xx, yy, re, im);
     ++step;
   }
   // An escape ends the lane's steps; otherwise the states must be the same.
