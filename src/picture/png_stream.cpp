@@ -229,20 +229,6 @@ private:
   z_stream stream_{};
 };
 
-std::string Latin1(const std::string &utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 } // namespace
 
 struct PngStream::State {
@@ -394,9 +380,9 @@ PngStream::PngStream(std::int32_t width, std::int32_t height, const ViewTexts &t
   header[12] = 0; // not interlaced
   WriteChunk(s.Out, "IHDR", header, sizeof header);
   for (const auto &[key, value] : texts) {
-    std::string chunk = Latin1(key);
+    std::string chunk = Latin1OfUtf8(key);
     chunk += '\0';
-    chunk += Latin1(value);
+    chunk += Latin1OfUtf8(value);
     WriteChunk(s.Out, "tEXt", reinterpret_cast<const std::uint8_t *>(chunk.data()), chunk.size());
   }
 

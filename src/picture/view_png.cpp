@@ -39,21 +39,6 @@ std::string FaultText(PictureFault fault, const std::string &key, const std::str
   return "unknown fault";
 }
 
-// Text chunks are Latin-1; the scheme names are the only texts beyond ASCII.
-std::string Latin1OfUtf8(const std::string &utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 std::string Utf8OfLatin1(const char *text, std::size_t length) {
   std::string out;
   for (std::size_t i = 0; i < length; ++i) {
@@ -174,6 +159,20 @@ void CollectTexts(png_structp png, png_infop info, ViewTexts &texts) {
 }
 
 } // namespace
+
+std::string Latin1OfUtf8(const std::string &utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 PictureFileError::PictureFileError(PictureFault fault, std::string path, std::string key, std::string value,
                                    int systemError)

@@ -52,6 +52,10 @@ inline constexpr const char *Software = "Software";
 // A key and its text (UTF-8), in the order they are written.
 using ViewTexts = std::vector<std::pair<std::string, std::string>>;
 
+// A text as PNG text chunks hold it: Latin-1 (the scheme names are the only
+// texts beyond ASCII).
+std::string Latin1OfUtf8(const std::string &utf8);
+
 enum class PictureFault {
   Unreadable,   // the file cannot be read (SystemError says why)
   NotPng,       // no PNG signature
