@@ -19,6 +19,7 @@
 #include "picture/png_stream.h"
 #include "picture/view_png.h"
 #include "support/case_name.h"
+#include "support/temp_dir.h"
 
 namespace vortelia {
 namespace {
@@ -176,19 +177,14 @@ TEST(StreamedPng, ChunksAroundTheImageDataAreLibpngs) {
 
 class StreamedFile : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortelia-stream-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(dir_))
       names.push_back(entry.path().filename().string());
     return names;
   }
-  fs::path dir_;
+  ::vortelia::testing::TempDir temp_{"vortelia-stream-test"};
+  const fs::path dir_ = temp_.Path();
 };
 
 // A disk that fills up midway, with bands on threads in flight: the error

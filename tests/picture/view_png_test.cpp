@@ -18,6 +18,7 @@
 #include "engine/color_schemes.h"
 #include "picture/view_png.h"
 #include "support/case_name.h"
+#include "support/temp_dir.h"
 
 namespace vortelia {
 namespace {
@@ -236,20 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PictureFiles : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortelia-picture-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
+  // A test may leave the folder read-only; the folder is removed after this.
+  void TearDown() override { fs::permissions(dir_, fs::perms::owner_all); }
   std::string File(const std::string &name) const { return (dir_ / name).string(); }
-  static std::string Contents(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
+  static std::string Contents(const std::string &path) { return ::vortelia::testing::ReadWholeFile(path); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(dir_))
@@ -263,7 +254,8 @@ protected:
     return path;
   }
 
-  fs::path dir_;
+  ::vortelia::testing::TempDir temp_{"vortelia-picture-test"};
+  const fs::path dir_ = temp_.Path();
   const Pixels pixels_{6, 4};
 };
 

@@ -27,6 +27,7 @@
 #include "support/case_name.h"
 #include "support/noise_steps.h"
 #include "support/reference.h"
+#include "support/temp_dir.h"
 
 extern char **environ;
 
@@ -40,20 +41,10 @@ struct Outcome {
   std::string Out, Err;
 };
 
-std::string ReadFile(const fs::path &path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+std::string ReadFile(const fs::path &path) { return ::vortelia::testing::ReadWholeFile(path); }
 
 class RenderCommand : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vortelia-render-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path File(const std::string &name) const { return dir_ / name; }
 
   Outcome Run(const std::vector<std::string> &arguments) const { return Wait(Start(arguments)); }
@@ -131,7 +122,8 @@ protected:
   }
 
 private:
-  fs::path dir_;
+  ::vortelia::testing::TempDir temp_{"vortelia-render-test"};
+  const fs::path dir_ = temp_.Path();
 };
 
 // The red, green and blue bytes of the pixels of a PPM.
