@@ -35,7 +35,7 @@ namespace vortelia::fast::detail {
 namespace {
 
 constexpr int Lanes = 8;
-constexpr int Group = 3;       // independent vectors interleaved to hide the latency of a step
+constexpr int Group = 4;       // independent vectors interleaved to hide the latency of a step
 constexpr int Block = 16;      // steps between two looks at the lanes
 constexpr int SaveEvery = 4;   // steps between the states compared with early in an orbit (see RunBlock)
 constexpr int EarlyOrbit = 64; // steps before a block below which a lane takes those extra states
@@ -43,8 +43,9 @@ constexpr int EarlyOrbit = 64; // steps before a block below which a lane takes 
 // What a block of steps changes, kept in registers.
 struct Hot {
   __m512d X, Y, XX, YY;
-  __m512i Flags;   // unsigned minimum of the per-step midpoint tests; 0 flags the lane
-  __m512i Tiny;    // unsigned minimum of bits(min(xx, yy)) - 1; below bits(2^-27) - 1 flags it
+  __m512i N;       // steps done by the lane's pixel, the escaping step included
+  __m512i Unsure;  // unsigned minimum of bits(min(xx, yy)) - 1, or 0 after a midpoint;
+                   // below bits(2^-27) - 1 flags the lane
   __mmask8 Active; // pixel still iterating
   __mmask8 Cycle;  // the state repeated the saved one in this block
 };
@@ -53,7 +54,6 @@ struct Hot {
 struct Cold {
   __m512d Re, Im;
   __m512d SavedX, SavedY; // state (x, y) saved for cycle detection
-  __m512i N;              // steps done by the lane's pixel before this block
   __m512i NextSave;       // N from which the state is saved again
   __m512i Column;         // the lane's pixel
   __mmask8 Live;          // lane holds a pixel
@@ -68,6 +68,7 @@ struct Constants {
   __m512i Half29 = _mm512_set1_epi64(0x10000000);
   __m512i EarlySteps = _mm512_set1_epi64(EarlyOrbit);
   __m512i AllOnes = _mm512_set1_epi64(-1);
+  __m512i Zeros = _mm512_setzero_si512();
   __m512i TinyBits = _mm512_set1_epi64(0x3E40000000000000 - 1); // bits(2^-27) - 1
   __m512i BlockSteps = _mm512_set1_epi64(Block);
   __m512i BlockLow = _mm512_set1_epi64(Block - 1);
@@ -91,8 +92,16 @@ inline __m512d Round24Away(__m512d a, const Constants &k) {
   return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
 }
 
-// 0 exactly when the double is a midpoint of single precision: its significand
-// bit for half a single ulp is set and every bit below it is clear ((a & 2^29-1) ^ 2^28).
+// The same rounding that also tells, in `midpoint`, the lanes of `among` where a is a
+// midpoint of single precision: its bit for half a single ulp is set and every bit
+// below it clear, exactly when adding half an ulp clears all 29 low bits.
+inline __m512d Round24Away(__m512d a, const Constants &k, __mmask8 among, __mmask8 &midpoint) {
+  const __m512i sum = _mm512_add_epi64(_mm512_castpd_si512(a), k.Half29);
+  midpoint = _mm512_mask_testn_epi64_mask(among, sum, k.Low29);
+  return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
+}
+
+// 0 exactly when the double is a midpoint of single precision (for the tests).
 inline __m512i MidpointTest(__m512d a, const Constants &k) {
   return _mm512_ternarylogic_epi64(_mm512_castpd_si512(a), k.Low29, k.Half29, 0x6A);
 }
@@ -113,7 +122,8 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m5
   // Im z is never subnormal: with Im c = 0 it stays 0; with |Im c| >= 2^-60 and
   // |x|, |y| <= 2 either |2xy| <= |Im c| / 2, or 2xy and Im c are multiples of
   // 2^-108. xSum is 0 or at least 2^-50. So both roundings act on normal singles.
-  const __m512d y = Round24Away(ySum, k);
+  __mmask8 midpoint;
+  const __m512d y = Round24Away(ySum, k, active, midpoint);
   const __m512d x = Round24(xSum, k);
   // The squares are exact in double (at most 48 bits, at least 2^-298); a square
   // below 2^-126 would round differently, but every 0 < square < 2^-27 is flagged.
@@ -121,10 +131,11 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m5
   const __m512d yy = Round24(_mm512_mul_pd(y, y), k);
   // Unflagged squares are 0 or multiples of 2^-50 below 2^3 when both are at most 4,
   // so xx + yy is exact; a square above 4 makes both sums exceed 4. Same test.
+  v.N = _mm512_mask_add_epi64(v.N, active, v.N, k.One);
   v.Active = _mm512_mask_cmp_pd_mask(active, _mm512_add_pd(xx, yy), k.Four, _CMP_LE_OQ);
-  v.Flags = _mm512_mask_min_epu64(v.Flags, active, v.Flags, MidpointTest(ySum, k));
   const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(xx), _mm512_castpd_si512(yy));
-  v.Tiny = _mm512_mask_min_epu64(v.Tiny, active, v.Tiny, _mm512_sub_epi64(smaller, k.One));
+  v.Unsure = _mm512_mask_min_epu64(v.Unsure, active, v.Unsure, _mm512_sub_epi64(smaller, k.One));
+  v.Unsure = _mm512_mask_mov_epi64(v.Unsure, midpoint, k.Zeros);
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
   v.Cycle |=
       _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, savedX, _CMP_EQ_OQ), y, savedY, _CMP_EQ_OQ);
@@ -133,12 +144,6 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m5
   v.XX = xx;
   v.YY = yy;
 }
-
-// The masks of the lanes active before each step of a block, one byte a step.
-struct History {
-  std::uint64_t Words[Block / 8];
-};
-static_assert(Block % 8 == 0);
 
 // Block steps of every vector, interleaved. The vectors are copied into locals
 // that are never addressed, so that they stay in registers.
@@ -150,49 +155,40 @@ static_assert(Block % 8 == 0);
 // of the block proves a repetition as the saved state does. These states are
 // only held for the rest of the block: the block's end saves such lanes again
 // (see EndBlock), and a redone block starts from the state saved before it.
-inline void RunBlock(Hot *hot, const Cold *cold, const Constants &k, History *history) {
-  static_assert(Group == 2 || Group == 3);
+inline void RunBlock(Hot *hot, const Cold *cold, const Constants &k) {
   static_assert(Block % SaveEvery == 0);
-  Hot a = hot[0], b = hot[1], c = Group == 3 ? hot[Group - 1] : hot[0];
-  const Cold &ca = cold[0], &cb = cold[1], &cc = cold[Group - 1];
-  __m512d sxa = ca.SavedX, sya = ca.SavedY, sxb = cb.SavedX, syb = cb.SavedY, sxc = cc.SavedX,
-          syc = cc.SavedY;
-  const __mmask8 ea = _mm512_cmplt_epi64_mask(ca.N, k.EarlySteps);
-  const __mmask8 eb = _mm512_cmplt_epi64_mask(cb.N, k.EarlySteps);
-  const __mmask8 ec = _mm512_cmplt_epi64_mask(cc.N, k.EarlySteps);
-  History ha{}, hb{}, hc{};
+  Hot v[Group];
+  __m512d savedX[Group], savedY[Group];
+  __mmask8 early[Group];
+#pragma GCC unroll 8
+  for (int g = 0; g < Group; ++g) {
+    v[g] = hot[g];
+    savedX[g] = cold[g].SavedX;
+    savedY[g] = cold[g].SavedY;
+    early[g] = _mm512_cmplt_epi64_mask(v[g].N, k.EarlySteps);
+  }
 #pragma GCC unroll 32
   for (int s = 0; s < Block; ++s) {
-    ha.Words[s / 8] |= static_cast<std::uint64_t>(a.Active) << (8 * (s % 8));
-    hb.Words[s / 8] |= static_cast<std::uint64_t>(b.Active) << (8 * (s % 8));
-    if constexpr (Group == 3) hc.Words[s / 8] |= static_cast<std::uint64_t>(c.Active) << (8 * (s % 8));
-    Step(a, ca, k, sxa, sya);
-    Step(b, cb, k, sxb, syb);
-    if constexpr (Group == 3) Step(c, cc, k, sxc, syc);
+#pragma GCC unroll 8
+    for (int g = 0; g < Group; ++g)
+      Step(v[g], cold[g], k, savedX[g], savedY[g]);
     if ((s + 1) % SaveEvery == 0 && s + 1 < Block) {
-      sxa = _mm512_mask_mov_pd(sxa, ea, a.X);
-      sya = _mm512_mask_mov_pd(sya, ea, a.Y);
-      sxb = _mm512_mask_mov_pd(sxb, eb, b.X);
-      syb = _mm512_mask_mov_pd(syb, eb, b.Y);
-      if constexpr (Group == 3) {
-        sxc = _mm512_mask_mov_pd(sxc, ec, c.X);
-        syc = _mm512_mask_mov_pd(syc, ec, c.Y);
+#pragma GCC unroll 8
+      for (int g = 0; g < Group; ++g) {
+        savedX[g] = _mm512_mask_mov_pd(savedX[g], early[g], v[g].X);
+        savedY[g] = _mm512_mask_mov_pd(savedY[g], early[g], v[g].Y);
       }
     }
   }
-  hot[0] = a;
-  hot[1] = b;
-  history[0] = ha;
-  history[1] = hb;
-  if constexpr (Group == 3) {
-    hot[Group - 1] = c;
-    history[Group - 1] = hc;
-  }
+#pragma GCC unroll 8
+  for (int g = 0; g < Group; ++g)
+    hot[g] = v[g];
 }
 
 // The state at the start of a block, for redoing it.
 struct Snapshot {
   __m512d X, Y, XX, YY;
+  __m512i N;
 };
 
 class RowRun {
@@ -203,7 +199,7 @@ public:
       Hot &h = hot_[g];
       Cold &c = cold_[g];
       h.X = h.Y = h.XX = h.YY = c.Re = c.Im = c.SavedX = c.SavedY = k_.Zero;
-      c.N = c.Column = _mm512_setzero_si512();
+      h.N = c.Column = _mm512_setzero_si512();
       c.NextSave = k_.BlockSteps;
       h.Active = h.Cycle = c.Live = 0;
       Refill(h, c, 0xFF);
@@ -216,60 +212,57 @@ public:
       bool live = false;
       for (const Cold &c : cold_)
         live = live || c.Live != 0;
-      if (!live) return true;
+      if (!live) return Finish(true);
       if ((++blocks & 63) == 0 && batch_.ShouldStop != nullptr && batch_.ShouldStop(batch_.StopContext))
-        return false;
+        return Finish(false);
 
       Snapshot start[Group];
       for (int g = 0; g < Group; ++g) {
         Hot &h = hot_[g];
-        start[g] = {h.X, h.Y, h.XX, h.YY};
-        h.Flags = k_.AllOnes;
-        h.Tiny = StartSquaresTiny(h);
+        start[g] = {h.X, h.Y, h.XX, h.YY, h.N};
+        h.Unsure = StartSquaresTiny(h);
         h.Cycle = 0;
       }
-      History history[Group];
-      RunBlock(hot_, cold_, k_, history);
+      RunBlock(hot_, cold_, k_);
       for (int g = 0; g < Group; ++g)
-        EndBlock(hot_[g], cold_[g], start[g], history[g]);
+        EndBlock(hot_[g], cold_[g], start[g]);
     }
   }
 
 private:
+  bool Finish(bool done) {
+    batch_.Counters->VectorSteps += static_cast<std::uint64_t>(_mm512_reduce_add_epi64(steps_));
+    return done;
+  }
+
   // The block's first step sums the squares it starts from, so they must be 0 or
   // at least 2^-27 like the squares the block computes itself. Nothing is assumed
   // of whoever produced them: an exact redo of the block before ends on whatever
   // square the orbit reached (a tiny yy near the real axis, say), which no vector
-  // step has tested. The test is the one Step makes, seeded into Tiny.
+  // step has tested. The test is the one Step makes, seeded into Unsure.
   __m512i StartSquaresTiny(const Hot &h) const {
     const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(h.XX), _mm512_castpd_si512(h.YY));
     return _mm512_mask_sub_epi64(k_.AllOnes, h.Active, smaller, k_.One);
   }
 
-  void EndBlock(Hot &h, Cold &c, const Snapshot &start, const History &history) {
-    const __mmask8 flagged = static_cast<__mmask8>(_mm512_cmpeq_epi64_mask(h.Flags, _mm512_setzero_si512()) |
-                                                   _mm512_cmplt_epu64_mask(h.Tiny, k_.TinyBits));
+  void EndBlock(Hot &h, Cold &c, const Snapshot &start) {
+    const __m512i taken = _mm512_sub_epi64(h.N, start.N); // steps of each lane in the block
+    steps_ = _mm512_add_epi64(steps_, taken);
+    const __mmask8 flagged = _mm512_cmplt_epu64_mask(h.Unsure, k_.TinyBits);
     if (batch_.Counters->Audit) [[unlikely]]
-      Audit(h, c, start, history, flagged);
-    for (std::uint64_t word : history.Words)
-      batch_.Counters->VectorSteps += static_cast<std::uint64_t>(__builtin_popcountll(word));
-    __mmask8 counted = 0; // lanes whose N is already the count
+      Audit(h, c, start, taken, flagged);
     if (flagged != 0) [[unlikely]] {
-      counted = Redo(h, c, start, flagged);
+      Redo(h, c, start, flagged);
       batch_.Counters->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
     }
     // A lane whose block went through unflagged and repeated a state: count M + 1.
+    // Otherwise N is the count once the lane stopped or reached M + 1 (or passed
+    // it: the steps after M + 1 do not count).
     const auto cycled = static_cast<__mmask8>(h.Cycle & ~flagged & c.Live);
-    c.N = _mm512_mask_mov_epi64(c.N, cycled, k_.Cap);
-    h.Active = static_cast<__mmask8>(h.Active & ~cycled);
-    counted = static_cast<__mmask8>(counted | cycled);
-    // Lanes active through the whole block did all its steps.
-    const auto through = static_cast<__mmask8>(h.Active & ~flagged);
-    c.N = _mm512_mask_add_epi64(c.N, through, c.N, k_.BlockSteps);
-    const auto done =
-        static_cast<__mmask8>(c.Live & (~h.Active | _mm512_mask_cmpge_epi64_mask(h.Active, c.N, k_.Cap)));
+    h.N = _mm512_mask_mov_epi64(h.N, cycled, k_.Cap);
+    const auto done = static_cast<__mmask8>(c.Live & (~h.Active | _mm512_cmpge_epi64_mask(h.N, k_.Cap)));
     if (done != 0) {
-      Retire(c, done, counted, history);
+      Retire(h, c, done);
       Refill(h, c, done);
     }
     // Cycle detection (Brent's scheme with a slower growth): save the state when N
@@ -277,17 +270,19 @@ private:
     // blocks once that is more. A cycle of length L is found once a gap reaches L.
     // Early lanes are thus saved after every block, which RunBlock's extra states
     // continue; any saved state is one the orbit passed, so any schedule is exact.
-    const __mmask8 save = h.Active & _mm512_cmpge_epi64_mask(c.N, c.NextSave);
+    const __mmask8 save = h.Active & _mm512_cmpge_epi64_mask(h.N, c.NextSave);
     const __m512i gap =
-        _mm512_max_epi64(k_.BlockSteps, _mm512_andnot_si512(k_.BlockLow, _mm512_srli_epi64(c.N, 3)));
-    const __m512i next = _mm512_add_epi64(c.N, gap);
+        _mm512_max_epi64(k_.BlockSteps, _mm512_andnot_si512(k_.BlockLow, _mm512_srli_epi64(h.N, 3)));
+    const __m512i next = _mm512_add_epi64(h.N, gap);
     c.SavedX = _mm512_mask_mov_pd(c.SavedX, save, h.X);
     c.SavedY = _mm512_mask_mov_pd(c.SavedY, save, h.Y);
     c.NextSave = _mm512_mask_mov_epi64(c.NextSave, save, next);
   }
 
   // Checks the block of every lane that took steps unflagged (RowStats::Audit).
-  void Audit(const Hot &h, const Cold &c, const Snapshot &start, const History &history, __mmask8 flagged) {
+  void Audit(const Hot &h, const Cold &c, const Snapshot &start, __m512i taken, __mmask8 flagged) {
+    alignas(64) std::int64_t steps[Lanes];
+    _mm512_store_si512(steps, taken);
     alignas(64) double x[Lanes], y[Lanes], xx[Lanes], yy[Lanes], endX[Lanes], endY[Lanes], endXX[Lanes],
         endYY[Lanes], re[Lanes], im[Lanes];
     _mm512_store_pd(x, start.X);
@@ -302,20 +297,17 @@ private:
     _mm512_store_pd(im, c.Im);
     for (unsigned rest = c.Live & ~flagged & 0xFFu; rest != 0; rest &= rest - 1) {
       const int lane = __builtin_ctz(rest);
-      std::int32_t steps = 0;
-      for (std::uint64_t word : history.Words)
-        steps += __builtin_popcountll(word & (0x0101010101010101ull << lane));
-      if (steps == 0) continue;
+      if (steps[lane] == 0) continue;
       const bool escaped = (h.Active >> lane & 1) == 0;
       AuditLane({re[lane], im[lane], x[lane], y[lane], xx[lane], yy[lane], endX[lane], endY[lane],
-                 endXX[lane], endYY[lane], steps, escaped},
+                 endXX[lane], endYY[lane], static_cast<std::int32_t>(steps[lane]), escaped},
                 *batch_.Counters);
     }
   }
 
   // The flagged lanes' block again, with the exact scalar steps from its start.
-  // Returns the lanes that ended there, whose N is now their count.
-  __mmask8 Redo(Hot &h, Cold &c, const Snapshot &start, __mmask8 flagged) {
+  // A lane that ends there is no longer active and its N is its count.
+  void Redo(Hot &h, Cold &c, const Snapshot &start, __mmask8 flagged) {
     LaneSet set;
     _mm512_store_pd(set.X, start.X);
     _mm512_store_pd(set.Y, start.Y);
@@ -325,7 +317,7 @@ private:
     _mm512_store_pd(set.Im, c.Im);
     _mm512_store_pd(set.SavedX, c.SavedX);
     _mm512_store_pd(set.SavedY, c.SavedY);
-    _mm512_store_si512(set.N, c.N);
+    _mm512_store_si512(set.N, start.N);
     _mm512_store_si512(set.NextSave, c.NextSave);
     const auto ended = static_cast<__mmask8>(RedoLanes(set, flagged, batch_.Cap, Block));
     h.X = _mm512_mask_load_pd(h.X, flagged, set.X);
@@ -334,26 +326,15 @@ private:
     h.YY = _mm512_mask_load_pd(h.YY, flagged, set.YY);
     c.SavedX = _mm512_load_pd(set.SavedX);
     c.SavedY = _mm512_load_pd(set.SavedY);
-    c.N = _mm512_load_si512(set.N);
+    h.N = _mm512_mask_load_epi64(h.N, flagged, set.N);
     c.NextSave = _mm512_load_si512(set.NextSave);
     h.Active = static_cast<__mmask8>((h.Active & ~flagged) | (flagged & ~ended));
-    return ended;
   }
 
-  // Writes the counts of the finished lanes: the escaping step, at most M + 1.
-  // A lane that escaped in the block did as many steps as its history has bits.
-  void Retire(Cold &c, __mmask8 done, __mmask8 counted, const History &history) {
-    alignas(64) std::int64_t n[Lanes], column[Lanes];
-    _mm512_store_si512(n, c.N);
-    _mm512_store_si512(column, c.Column);
-    for (unsigned rest = done; rest != 0; rest &= rest - 1) {
-      const int lane = __builtin_ctz(rest);
-      std::int64_t count = n[lane];
-      if ((counted >> lane & 1) == 0 && count < batch_.Cap)
-        for (std::uint64_t word : history.Words)
-          count += __builtin_popcountll(word & (0x0101010101010101ull << lane));
-      counts_[column[lane]] = static_cast<std::int32_t>(count < batch_.Cap ? count : batch_.Cap);
-    }
+  // Writes the counts of the finished lanes: N, at most M + 1.
+  void Retire(const Hot &h, Cold &c, __mmask8 done) {
+    const __m256i count = _mm512_cvtepi64_epi32(_mm512_min_epi64(h.N, k_.Cap));
+    _mm512_mask_i64scatter_epi32(counts_, done, c.Column, count, 4);
     c.Live = static_cast<__mmask8>(c.Live & ~done);
   }
 
@@ -376,7 +357,7 @@ private:
     h.YY = _mm512_mask_mov_pd(h.YY, take, k_.Zero);
     c.SavedX = _mm512_mask_mov_pd(c.SavedX, take, k_.Zero);
     c.SavedY = _mm512_mask_mov_pd(c.SavedY, take, k_.Zero);
-    c.N = _mm512_mask_mov_epi64(c.N, take, _mm512_setzero_si512());
+    h.N = _mm512_mask_mov_epi64(h.N, take, _mm512_setzero_si512());
     c.NextSave = _mm512_mask_mov_epi64(c.NextSave, take, k_.BlockSteps);
     c.Live = static_cast<__mmask8>(c.Live | take);
     h.Active = static_cast<__mmask8>(h.Active | take);
@@ -389,6 +370,7 @@ private:
   Hot hot_[Group];
   Cold cold_[Group];
   std::int32_t next_ = 0;
+  __m512i steps_ = _mm512_setzero_si512(); // steps the lanes took, summed in each lane
 };
 
 } // namespace
