@@ -207,11 +207,17 @@ bool EscapeCountsRows(KernelIsa isa, float stepX, float xmin, const float *ims, 
         PartFits(point) ? point : std::numeric_limits<float>::quiet_NaN();
   }
 
+  // Sized once for the whole batch and filled through pointers: this loop runs
+  // for every pixel, so it must cost little next to the pixel's steps.
   thread_local std::vector<double> re, im;
   thread_local std::vector<std::int64_t> index;
-  re.clear();
-  im.clear();
-  index.clear();
+  const auto most = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows);
+  if (re.size() < most) {
+    re.resize(most);
+    im.resize(most);
+    index.resize(most);
+  }
+  std::int32_t taken = 0;
   for (std::int32_t row = 0; row < rows; ++row) {
     const float rowIm = ims[row];
     std::int32_t *rowCounts = counts + static_cast<std::ptrdiff_t>(row) * width;
@@ -222,9 +228,10 @@ bool EscapeCountsRows(KernelIsa isa, float stepX, float xmin, const float *ims, 
       if (!fits || std::isnan(point)) {
         rowCounts[column] = 0;
       } else if (vector && (point == 0.0f || std::fabs(point) >= TinyReal)) {
-        re.push_back(point);
-        im.push_back(rowIm);
-        index.push_back(static_cast<std::int64_t>(row) * width + column);
+        re[static_cast<std::size_t>(taken)] = point;
+        im[static_cast<std::size_t>(taken)] = rowIm;
+        index[static_cast<std::size_t>(taken)] = static_cast<std::int64_t>(row) * width + column;
+        ++taken;
       } else {
         if ((column & 15) == 0 && stop()) return false;
         rowCounts[column] = PortableCount(point, rowIm, cap);
@@ -232,11 +239,11 @@ bool EscapeCountsRows(KernelIsa isa, float stepX, float xmin, const float *ims, 
       }
     }
   }
-  if (re.empty()) return true;
+  if (taken == 0) return true;
 
   detail::KernelCounters counters{};
   counters.Audit = stats != nullptr && stats->Audit;
-  const detail::PixelBatch batch{re.data(), im.data(), index.data(),    static_cast<std::int32_t>(re.size()),
+  const detail::PixelBatch batch{re.data(), im.data(), index.data(),    taken,
                                  cap,       &counters, stop.ShouldStop, stop.Context};
   const bool done =
       isa == KernelIsa::Avx512 ? detail::CountsAvx512(batch, counts) : detail::CountsAvx2(batch, counts);
