@@ -92,12 +92,12 @@ inline __m512d Round24Away(__m512d a, const Constants &k) {
   return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
 }
 
-// The same rounding that also tells, in `midpoint`, the lanes of `among` where a is a
-// midpoint of single precision: its bit for half a single ulp is set and every bit
-// below it clear, exactly when adding half an ulp clears all 29 low bits.
-inline __m512d Round24Away(__m512d a, const Constants &k, __mmask8 among, __mmask8 &midpoint) {
+// The same rounding that also tells, in `sure`, the lanes of `among` where a is not
+// a midpoint of single precision. A midpoint has its bit for half a single ulp set
+// and every bit below it clear, exactly when adding half an ulp clears all 29 low bits.
+inline __m512d Round24Away(__m512d a, const Constants &k, __mmask8 among, __mmask8 &sure) {
   const __m512i sum = _mm512_add_epi64(_mm512_castpd_si512(a), k.Half29);
-  midpoint = _mm512_mask_testn_epi64_mask(among, sum, k.Low29);
+  sure = _mm512_mask_test_epi64_mask(among, sum, k.Low29);
   return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
 }
 
@@ -106,6 +106,7 @@ inline __m512i MidpointTest(__m512d a, const Constants &k) {
   return _mm512_ternarylogic_epi64(_mm512_castpd_si512(a), k.Low29, k.Half29, 0x6A);
 }
 
+template <bool CompareSaved>
 inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m512d savedY) {
   const __mmask8 active = v.Active;
   // 2x y has at most 48 significant bits and is exact in double, as in extended:
@@ -122,8 +123,8 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m5
   // Im z is never subnormal: with Im c = 0 it stays 0; with |Im c| >= 2^-60 and
   // |x|, |y| <= 2 either |2xy| <= |Im c| / 2, or 2xy and Im c are multiples of
   // 2^-108. xSum is 0 or at least 2^-50. So both roundings act on normal singles.
-  __mmask8 midpoint;
-  const __m512d y = Round24Away(ySum, k, active, midpoint);
+  __mmask8 sure;
+  const __m512d y = Round24Away(ySum, k, active, sure);
   const __m512d x = Round24(xSum, k);
   // The squares are exact in double (at most 48 bits, at least 2^-298); a square
   // below 2^-126 would round differently, but every 0 < square < 2^-27 is flagged.
@@ -134,11 +135,13 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m5
   v.N = _mm512_mask_add_epi64(v.N, active, v.N, k.One);
   v.Active = _mm512_mask_cmp_pd_mask(active, _mm512_add_pd(xx, yy), k.Four, _CMP_LE_OQ);
   const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(xx), _mm512_castpd_si512(yy));
-  v.Unsure = _mm512_mask_min_epu64(v.Unsure, active, v.Unsure, _mm512_sub_epi64(smaller, k.One));
-  v.Unsure = _mm512_mask_mov_epi64(v.Unsure, midpoint, k.Zeros);
+  // bits(min) - 1, or 0 where ySum was a midpoint (or the lane inactive, left out by the min).
+  v.Unsure = _mm512_mask_min_epu64(v.Unsure, active, v.Unsure, _mm512_maskz_sub_epi64(sure, smaller, k.One));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
-  v.Cycle |=
-      _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, savedX, _CMP_EQ_OQ), y, savedY, _CMP_EQ_OQ);
+  // Comparing at every other step only delays that proof, by at most a cycle.
+  if constexpr (CompareSaved)
+    v.Cycle |= _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, savedX, _CMP_EQ_OQ), y, savedY,
+                                       _CMP_EQ_OQ);
   v.X = x;
   v.Y = y;
   v.XX = xx;
@@ -167,12 +170,17 @@ inline void RunBlock(Hot *hot, const Cold *cold, const Constants &k) {
     savedY[g] = cold[g].SavedY;
     early[g] = _mm512_cmplt_epi64_mask(v[g].N, k.EarlySteps);
   }
-#pragma GCC unroll 32
-  for (int s = 0; s < Block; ++s) {
+  // Steps in pairs, the second of each comparing with the saved states.
+  static_assert(Block % 2 == 0 && SaveEvery % 2 == 0);
+#pragma GCC unroll 16
+  for (int s = 0; s < Block; s += 2) {
 #pragma GCC unroll 8
     for (int g = 0; g < Group; ++g)
-      Step(v[g], cold[g], k, savedX[g], savedY[g]);
-    if ((s + 1) % SaveEvery == 0 && s + 1 < Block) {
+      Step<false>(v[g], cold[g], k, savedX[g], savedY[g]);
+#pragma GCC unroll 8
+    for (int g = 0; g < Group; ++g)
+      Step<true>(v[g], cold[g], k, savedX[g], savedY[g]);
+    if ((s + 2) % SaveEvery == 0 && s + 2 < Block) {
 #pragma GCC unroll 8
       for (int g = 0; g < Group; ++g) {
         savedX[g] = _mm512_mask_mov_pd(savedX[g], early[g], v[g].X);
@@ -344,9 +352,12 @@ private:
     const std::int32_t left = batch_.Count - next_;
     if (left <= 0) return;
     // The lowest `left` lanes of `free` when fewer pixels than lanes are left.
-    unsigned lowest = 0;
-    for (unsigned rest = free; rest != 0 && __builtin_popcount(lowest) < left; rest &= rest - 1)
-      lowest |= rest & (0u - rest);
+    unsigned lowest = free;
+    if (left < Lanes) {
+      lowest = 0;
+      for (unsigned rest = free; rest != 0 && __builtin_popcount(lowest) < left; rest &= rest - 1)
+        lowest |= rest & (0u - rest);
+    }
     const auto take = static_cast<__mmask8>(lowest);
     c.Re = _mm512_mask_expandloadu_pd(c.Re, take, batch_.Re + next_);
     c.Im = _mm512_mask_expandloadu_pd(c.Im, take, batch_.Im + next_);
