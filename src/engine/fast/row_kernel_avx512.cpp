@@ -17,7 +17,7 @@
 //   lane is active only at its start or after a step whose escape test failed.
 // - xx and yy are 0 or at least 2^-27, so that the first step's Re z sum is
 //   exact. An exact redo may end on any square, so this is tested at every
-//   block's start (StartSquaresTiny), not inherited.
+//   block's start (in RunBlock), not inherited.
 // - Re c and Im c are 0 or in the ranges of PixelBatch: checked when the batch
 //   is made.
 // - SavedX, SavedY is a state the orbit went through: it is taken only from the
@@ -158,14 +158,26 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m5
 // of the block proves a repetition as the saved state does. These states are
 // only held for the rest of the block: the block's end saves such lanes again
 // (see EndBlock), and a redone block starts from the state saved before it.
-inline void RunBlock(Hot *hot, const Cold *cold, const Constants &k) {
+//
+// The block's first step sums the squares it starts from, so they must be 0 or
+// at least 2^-27 like the squares the block computes itself. Nothing is assumed
+// of whoever produced them: an exact redo of the block before ends on whatever
+// square the orbit reached (a tiny yy near the real axis, say), which no vector
+// step has tested. So the test Step makes is made first on them, seeding Unsure.
+//
+// The block reads its start from `from` and writes its end to `to`, so that the
+// start stays at hand for a redo without a copy.
+inline void RunBlock(const Hot *from, Hot *to, const Cold *cold, const Constants &k) {
   static_assert(Block % SaveEvery == 0);
   Hot v[Group];
   __m512d savedX[Group], savedY[Group];
   __mmask8 early[Group];
 #pragma GCC unroll 8
   for (int g = 0; g < Group; ++g) {
-    v[g] = hot[g];
+    v[g] = from[g];
+    const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(v[g].XX), _mm512_castpd_si512(v[g].YY));
+    v[g].Unsure = _mm512_mask_sub_epi64(k.AllOnes, v[g].Active, smaller, k.One);
+    v[g].Cycle = 0;
     savedX[g] = cold[g].SavedX;
     savedY[g] = cold[g].SavedY;
     early[g] = _mm512_cmplt_epi64_mask(v[g].N, k.EarlySteps);
@@ -190,21 +202,18 @@ inline void RunBlock(Hot *hot, const Cold *cold, const Constants &k) {
   }
 #pragma GCC unroll 8
   for (int g = 0; g < Group; ++g)
-    hot[g] = v[g];
+    to[g] = v[g];
 }
 
 // The state at the start of a block, for redoing it.
-struct Snapshot {
-  __m512d X, Y, XX, YY;
-  __m512i N;
-};
+using Snapshot = Hot;
 
 class RowRun {
 public:
   RowRun(const PixelBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
     k_.Cap = _mm512_set1_epi64(batch.Cap);
     for (int g = 0; g < Group; ++g) {
-      Hot &h = hot_[g];
+      Hot &h = hot_[0][g];
       Cold &c = cold_[g];
       h.X = h.Y = h.XX = h.YY = c.Re = c.Im = c.SavedX = c.SavedY = k_.Zero;
       h.N = c.Column = _mm512_setzero_si512();
@@ -224,16 +233,12 @@ public:
       if ((++blocks & 63) == 0 && batch_.ShouldStop != nullptr && batch_.ShouldStop(batch_.StopContext))
         return Finish(false);
 
-      Snapshot start[Group];
-      for (int g = 0; g < Group; ++g) {
-        Hot &h = hot_[g];
-        start[g] = {h.X, h.Y, h.XX, h.YY, h.N};
-        h.Unsure = StartSquaresTiny(h);
-        h.Cycle = 0;
-      }
-      RunBlock(hot_, cold_, k_);
+      const Hot *start = hot_[current_];
+      Hot *end = hot_[1 - current_];
+      RunBlock(start, end, cold_, k_);
       for (int g = 0; g < Group; ++g)
-        EndBlock(hot_[g], cold_[g], start[g]);
+        EndBlock(end[g], cold_[g], start[g]);
+      current_ = 1 - current_;
     }
   }
 
@@ -241,16 +246,6 @@ private:
   bool Finish(bool done) {
     batch_.Counters->VectorSteps += static_cast<std::uint64_t>(_mm512_reduce_add_epi64(steps_));
     return done;
-  }
-
-  // The block's first step sums the squares it starts from, so they must be 0 or
-  // at least 2^-27 like the squares the block computes itself. Nothing is assumed
-  // of whoever produced them: an exact redo of the block before ends on whatever
-  // square the orbit reached (a tiny yy near the real axis, say), which no vector
-  // step has tested. The test is the one Step makes, seeded into Unsure.
-  __m512i StartSquaresTiny(const Hot &h) const {
-    const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(h.XX), _mm512_castpd_si512(h.YY));
-    return _mm512_mask_sub_epi64(k_.AllOnes, h.Active, smaller, k_.One);
   }
 
   void EndBlock(Hot &h, Cold &c, const Snapshot &start) {
@@ -378,7 +373,8 @@ private:
   const PixelBatch &batch_;
   std::int32_t *counts_;
   Constants k_;
-  Hot hot_[Group];
+  Hot hot_[2][Group]; // a block's start and end, in turns
+  int current_ = 0;   // which of them the next block starts from
   Cold cold_[Group];
   std::int32_t next_ = 0;
   __m512i steps_ = _mm512_setzero_si512(); // steps the lanes took, summed in each lane
