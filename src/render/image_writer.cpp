@@ -61,10 +61,14 @@ void PpmStream::Flush() {
 
 void PpmStream::RowDone() {
   Header();
-  for (std::size_t i = 0; i < row_.size(); i += 3) {
-    pending_.push_back(row_[i + 2]);
-    pending_.push_back(row_[i + 1]);
-    pending_.push_back(row_[i]);
+  // Blue, green, red to red, green, blue, written in place: this runs for every pixel.
+  const std::size_t at = pending_.size();
+  pending_.resize(at + row_.size());
+  std::uint8_t *out = pending_.data() + at;
+  for (std::size_t i = 0; i + 2 < row_.size(); i += 3) {
+    out[i] = row_[i + 2];
+    out[i + 1] = row_[i + 1];
+    out[i + 2] = row_[i];
   }
   if (pending_.size() >= (std::size_t{1} << 20)) Flush();
 }
