@@ -57,13 +57,14 @@ std::uint64_t ReferencePicture(const View &view, Size size) {
 }
 
 // Chunks of rows handed out to `threads` threads (1: the calling thread alone).
-// The sum of the counts; `executed` receives the steps the vector lanes took.
+// The sum of the counts; `executed` receives the steps the vector lanes took,
+// `redone` the lane blocks redone with exact scalar steps.
 std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fast::KernelIsa isa,
-                          std::uint64_t *executed = nullptr) {
+                          std::uint64_t *executed = nullptr, std::uint64_t *redone = nullptr) {
   constexpr std::int32_t Chunk = 8;
   const Steps steps = PixelSteps(view.Bounds, size.Width, size.Height);
   std::atomic<std::int32_t> nextRow{0};
-  std::atomic<std::uint64_t> total{0}, vectorSteps{0};
+  std::atomic<std::uint64_t> total{0}, vectorSteps{0}, redoneBlocks{0};
   auto work = [&] {
     fast::RowStats stats;
     std::vector<std::int32_t> counts(static_cast<std::size_t>(size.Width) * Chunk);
@@ -81,6 +82,7 @@ std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fas
     }
     total += sum;
     vectorSteps += stats.VectorSteps;
+    redoneBlocks += stats.RedoneBlocks;
   };
   std::vector<std::thread> helpers;
   for (std::int32_t t = 1; t < threads; ++t)
@@ -89,6 +91,7 @@ std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fas
   for (std::thread &helper : helpers)
     helper.join();
   if (executed != nullptr) *executed += vectorSteps;
+  if (redone != nullptr) *redone += redoneBlocks;
   return total;
 }
 
@@ -149,14 +152,15 @@ void Register() {
           const std::string name = base + fast::KernelName(isa) + "/threads:" + std::to_string(threads);
           benchmark::RegisterBenchmark(name.c_str(),
                                        [view, size, threads, isa](benchmark::State &state) {
-                                         std::uint64_t steps = 0, executed = 0;
+                                         std::uint64_t steps = 0, executed = 0, redone = 0;
                                          for (auto _ : state)
-                                           steps += FastPicture(view, size, threads, isa, &executed);
+                                           steps += FastPicture(view, size, threads, isa, &executed, &redone);
                                          Report(state, steps);
                                          // Steps the vector lanes took: fewer than the counts' sum
                                          // where cycle detection ends interior points early.
-                                         state.counters["executed"] = static_cast<double>(executed) /
-                                                                      static_cast<double>(state.iterations());
+                                         const auto runs = static_cast<double>(state.iterations());
+                                         state.counters["executed"] = static_cast<double>(executed) / runs;
+                                         state.counters["redone"] = static_cast<double>(redone) / runs;
                                        })
               ->Unit(benchmark::kMillisecond)
               ->UseRealTime();
