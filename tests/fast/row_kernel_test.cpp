@@ -426,7 +426,7 @@ TEST_P(KernelRoundings, MatchSinglePrecisionRounding) {
       const bool tie = in == &ties || isMidpoint(a);
       // The other neighbour of a tie is its mirror image across it.
       const double fromZero = tie && std::fabs(single) < std::fabs(a) ? 2 * a - single : single;
-      if (even[i] != single || midpoint[i] != tie || (isa == KernelIsa::Avx512 && away[i] != fromZero))
+      if (even[i] != single || midpoint[i] != tie || away[i] != fromZero)
         if (++wrong <= 5)
           ADD_FAILURE() << KernelName(isa) << std::hexfloat << " " << a << ": even " << even[i] << " away "
                         << away[i] << " midpoint " << midpoint[i];

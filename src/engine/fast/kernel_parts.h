@@ -83,8 +83,8 @@ void AuditLane(const LaneBlock &lane, KernelCounters &counters);
 
 // The roundings of a kernel applied to `count` doubles, so that tests can check
 // them on their own: to 24 bits with ties to even (Veltkamp's split), to 24
-// bits with ties away from zero (where the kernel has it, else Veltkamp's
-// again), and whether the double is a midpoint of single precision.
+// bits with ties away from zero, and whether the double is a midpoint of single
+// precision.
 struct Roundings {
   double *TiesEven;
   double *TiesAway;

@@ -6,9 +6,7 @@
 // step, and so is what a block assumes of the state it starts from (the tiny
 // squares are tested at each block's start here too). Where this kernel
 // differs from that one:
-// - masks are all-ones lanes of a vector (no mask registers), and Im z is
-//   rounded with Veltkamp's split, ties to even, like Re z (no cheap integer
-//   rounding with ties away): midpoints are flagged all the same;
+// - masks are all-ones lanes of a vector (no mask registers);
 // - a lane counts its own steps in N, so no history of active masks is kept;
 // - blocks are 8 steps, and cycle
 //   detection saves the state at N = 8, 16, 32, ... (Brent's doubling), without
@@ -41,8 +39,12 @@ struct Constants {
   __m256d Splitter = _mm256_set1_pd(536870913.0); // 2^29 + 1
   __m256d Four = _mm256_set1_pd(4.0);
   __m256d Zero = _mm256_setzero_pd();
-  __m256d TinySquare = _mm256_set1_pd(7.450580596923828125e-9); // 2^-27
   __m256i Low29 = _mm256_set1_epi64x(0x1FFFFFFF);
+  __m256i Zeros = _mm256_setzero_si256();
+  __m256i LessOne = _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF); // 2^63 - 1
+  // bits(2^-27) - 1 with its top bit flipped, for an unsigned compare done signed.
+  __m256i TinyBits =
+      _mm256_set1_epi64x(static_cast<std::int64_t>(0x3E40000000000000ull - 1 + 0x8000000000000000ull));
   __m256i Half29 = _mm256_set1_epi64x(0x10000000);
   __m256i CapLess1;
   __m256i Cap;
@@ -55,37 +57,48 @@ inline __m256d Round24(__m256d a, const Constants &k) {
   return _mm256_add_pd(g, d);
 }
 
-// All ones exactly when the double is a midpoint of single precision.
-inline __m256i Midpoint(__m256d a, const Constants &k) {
-  return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(a), k.Low29), k.Half29);
+// Adding half a single ulp to the magnitude bits and cutting the 29 low bits
+// rounds to 24 bits, ties away from zero; equal to the single rounding except
+// on midpoints, which come out all ones in `midpoint`: a midpoint has its bit
+// for half an ulp set and every bit below it clear, exactly when the addition
+// clears all 29 low bits.
+inline __m256d Round24Away(__m256d a, const Constants &k, __m256i &midpoint) {
+  const __m256i sum = _mm256_add_epi64(_mm256_castpd_si256(a), k.Half29);
+  midpoint = _mm256_cmpeq_epi64(_mm256_and_si256(sum, k.Low29), k.Zeros);
+  return _mm256_castsi256_pd(_mm256_andnot_si256(k.Low29, sum));
 }
 
 // All ones where a square is neither 0 nor at least 2^-27: a step that sums it
 // with the others would not be exact in double, and a square below 2^-126 is
-// rounded differently from a single-precision store.
+// rounded differently from a single-precision store. The squares are not
+// negative, so their bits order as they do; bits - 1 takes 0 above every other
+// square, and adding 2^63 to both sides lets a signed compare order them unsigned.
 inline __m256i TinySquares(__m256d xx, __m256d yy, const Constants &k) {
-  const __m256d smaller = _mm256_min_pd(xx, yy);
-  return _mm256_castpd_si256(_mm256_and_pd(_mm256_cmp_pd(smaller, k.TinySquare, _CMP_LT_OQ),
-                                           _mm256_cmp_pd(smaller, k.Zero, _CMP_NEQ_UQ)));
+  const __m256i smaller = _mm256_castpd_si256(_mm256_min_pd(xx, yy));
+  return _mm256_cmpgt_epi64(k.TinyBits, _mm256_add_epi64(smaller, k.LessOne));
 }
 
-inline void Step(Vectors &v, const Constants &k) {
+template <bool CompareSaved> inline void Step(Vectors &v, const Constants &k) {
   const __m256i active = v.Active;
   const __m256d ySum = _mm256_fmadd_pd(_mm256_add_pd(v.X, v.X), v.Y, v.Im);
   const __m256d xSum = _mm256_add_pd(_mm256_sub_pd(v.XX, v.YY), v.Re);
-  const __m256d y = Round24(ySum, k);
+  __m256i midpoint;
+  const __m256d y = Round24Away(ySum, k, midpoint);
   const __m256d x = Round24(xSum, k);
   const __m256d xx = Round24(_mm256_mul_pd(x, x), k);
   const __m256d yy = Round24(_mm256_mul_pd(y, y), k);
   const __m256d sum = _mm256_add_pd(xx, yy);
   v.N = _mm256_sub_epi64(v.N, active);
   v.Active = _mm256_and_si256(active, _mm256_castpd_si256(_mm256_cmp_pd(sum, k.Four, _CMP_LE_OQ)));
-  const __m256i any = _mm256_or_si256(Midpoint(ySum, k), TinySquares(xx, yy, k));
+  const __m256i any = _mm256_or_si256(midpoint, TinySquares(xx, yy, k));
   v.Flags = _mm256_or_si256(v.Flags, _mm256_and_si256(active, any));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
-  const __m256d cycle =
-      _mm256_and_pd(_mm256_cmp_pd(x, v.SavedX, _CMP_EQ_OQ), _mm256_cmp_pd(y, v.SavedY, _CMP_EQ_OQ));
-  v.Cycle = _mm256_or_si256(v.Cycle, _mm256_and_si256(active, _mm256_castpd_si256(cycle)));
+  // Comparing at every other step only delays that proof, by at most a cycle.
+  if constexpr (CompareSaved) {
+    const __m256d cycle =
+        _mm256_and_pd(_mm256_cmp_pd(x, v.SavedX, _CMP_EQ_OQ), _mm256_cmp_pd(y, v.SavedY, _CMP_EQ_OQ));
+    v.Cycle = _mm256_or_si256(v.Cycle, _mm256_and_si256(active, _mm256_castpd_si256(cycle)));
+  }
   v.X = x;
   v.Y = y;
   v.XX = xx;
@@ -167,9 +180,13 @@ public:
         v.Flags = _mm256_and_si256(v.Active, TinySquares(v.XX, v.YY, k_));
         v.Cycle = _mm256_setzero_si256();
       }
-      for (int s = 0; s < Block; ++s) {
+      // Steps in pairs, the second of each comparing with the saved state.
+      static_assert(Block % 2 == 0);
+      for (int s = 0; s < Block; s += 2) {
         for (int g = 0; g < Group; ++g)
-          Step(v_[g], k_);
+          Step<false>(v_[g], k_);
+        for (int g = 0; g < Group; ++g)
+          Step<true>(v_[g], k_);
       }
       for (int g = 0; g < Group; ++g)
         EndBlock(g, start[g]);
@@ -298,10 +315,11 @@ void RoundingsAvx2(const double *in, std::int32_t count, const Roundings &out) {
   for (std::int32_t i = 0; i + Lanes <= count; i += Lanes) {
     const __m256d a = _mm256_loadu_pd(in + i);
     _mm256_storeu_pd(out.TiesEven + i, Round24(a, k));
-    _mm256_storeu_pd(out.TiesAway + i, Round24(a, k));
-    const int midpoint = _mm256_movemask_pd(_mm256_castsi256_pd(Midpoint(a, k)));
+    __m256i midpoint;
+    _mm256_storeu_pd(out.TiesAway + i, Round24Away(a, k, midpoint));
+    const int midpoints = _mm256_movemask_pd(_mm256_castsi256_pd(midpoint));
     for (int lane = 0; lane < Lanes; ++lane)
-      out.Midpoint[i + lane] = (midpoint >> lane & 1) != 0;
+      out.Midpoint[i + lane] = (midpoints >> lane & 1) != 0;
   }
 }
 

@@ -68,7 +68,6 @@ struct Constants {
   __m512i Half29 = _mm512_set1_epi64(0x10000000);
   __m512i EarlySteps = _mm512_set1_epi64(EarlyOrbit);
   __m512i AllOnes = _mm512_set1_epi64(-1);
-  __m512i Zeros = _mm512_setzero_si512();
   __m512i TinyBits = _mm512_set1_epi64(0x3E40000000000000 - 1); // bits(2^-27) - 1
   __m512i BlockSteps = _mm512_set1_epi64(Block);
   __m512i BlockLow = _mm512_set1_epi64(Block - 1);
@@ -86,24 +85,14 @@ inline __m512d Round24(__m512d a, const Constants &k) {
 
 // Adding half a single ulp to the magnitude bits and cutting the 29 low bits
 // rounds to 24 bits, ties away from zero (a carry steps into the exponent rightly).
-// Equal to the single rounding except on midpoints, which the callers flag.
-inline __m512d Round24Away(__m512d a, const Constants &k) {
-  const __m512i sum = _mm512_add_epi64(_mm512_castpd_si512(a), k.Half29);
-  return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
-}
-
-// The same rounding that also tells, in `sure`, the lanes of `among` where a is not
-// a midpoint of single precision. A midpoint has its bit for half a single ulp set
+// Equal to the single rounding except on midpoints, which the callers flag: it
+// also tells, in `sure`, the lanes of `among` where a is not a midpoint of
+// single precision. A midpoint has its bit for half a single ulp set
 // and every bit below it clear, exactly when adding half an ulp clears all 29 low bits.
 inline __m512d Round24Away(__m512d a, const Constants &k, __mmask8 among, __mmask8 &sure) {
   const __m512i sum = _mm512_add_epi64(_mm512_castpd_si512(a), k.Half29);
   sure = _mm512_mask_test_epi64_mask(among, sum, k.Low29);
   return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
-}
-
-// 0 exactly when the double is a midpoint of single precision (for the tests).
-inline __m512i MidpointTest(__m512d a, const Constants &k) {
-  return _mm512_ternarylogic_epi64(_mm512_castpd_si512(a), k.Low29, k.Half29, 0x6A);
 }
 
 template <bool CompareSaved>
@@ -388,10 +377,10 @@ void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out)
   for (std::int32_t i = 0; i + Lanes <= count; i += Lanes) {
     const __m512d a = _mm512_loadu_pd(in + i);
     _mm512_storeu_pd(out.TiesEven + i, Round24(a, k));
-    _mm512_storeu_pd(out.TiesAway + i, Round24Away(a, k));
-    const __mmask8 midpoint = _mm512_cmpeq_epi64_mask(MidpointTest(a, k), _mm512_setzero_si512());
+    __mmask8 sure;
+    _mm512_storeu_pd(out.TiesAway + i, Round24Away(a, k, 0xFF, sure));
     for (int lane = 0; lane < Lanes; ++lane)
-      out.Midpoint[i + lane] = (midpoint >> lane & 1) != 0;
+      out.Midpoint[i + lane] = (sure >> lane & 1) == 0;
   }
 }
 
