@@ -1,6 +1,8 @@
 #include "engine/fast/row_kernel.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -60,6 +62,45 @@ inline bool ReferenceStep(float &x, float &y, float &xx, float &yy, float re, fl
   return static_cast<Extended>(xx) + yy > 4;
 }
 
+// A square the double step below can sum exactly: 0, or from 2^-27 up to 4.
+inline bool SummableSquare(float square) { return square == 0.0f || (square >= 0x1p-27f && square <= 4.0f); }
+
+// The reference step in double arithmetic, where it provably gives the same
+// result; false (and nothing changed) where it might not, and the caller takes
+// the reference step instead. It needs squares that SummableSquare accepts and
+// Re c 0 or of magnitude 2^-27 .. 2 (`reSummable`); it leaves squares that it
+// accepts too, or fails.
+// - 2x y is exact in double (two singles), so 2x y + Im c is one rounding of the
+//   exact sum, as in extended. Rounding that again to single gives what the
+//   extended sum rounded to single gives, unless the double sum is a midpoint of
+//   single precision (a tie the first rounding may have made): refused, as are
+//   sums outside the normal single range, whose midpoints lie elsewhere.
+// - xx, yy and Re c are multiples of 2^-50 below 4, 4 and 2: (xx - yy) + Re c
+//   is exact in double and in extended, and rounding it to single is one rounding.
+// - The squares of singles are exact in double and rounded once to single.
+// - Squares of 0 or at least 2^-27 are multiples of 2^-50 below 2^3 when both are
+//   at most 4, so their sum is exact; a larger square exceeds 4 on its own.
+inline bool DoubleStep(float &x, float &y, float &xx, float &yy, float re, float im, bool &escaped) {
+  const double ySum = 2.0 * static_cast<double>(x) * static_cast<double>(y) + static_cast<double>(im);
+  const auto bits = std::bit_cast<std::uint64_t>(ySum);
+  const double magnitude = std::fabs(ySum);
+  if ((bits & 0x1FFFFFFF) == 0x10000000 || (ySum != 0.0 && !(magnitude >= 0x1p-126 && magnitude < 0x1p64)))
+    return false;
+  const auto newY = static_cast<float>(ySum);
+  const auto newX =
+      static_cast<float>((static_cast<double>(xx) - static_cast<double>(yy)) + static_cast<double>(re));
+  const auto newXX = static_cast<float>(static_cast<double>(newX) * newX);
+  const auto newYY = static_cast<float>(static_cast<double>(newY) * newY);
+  const bool large = newXX > 4.0f || newYY > 4.0f;
+  if (!large && !(SummableSquare(newXX) && SummableSquare(newYY))) return false;
+  escaped = large || static_cast<double>(newXX) + newYY > 4.0;
+  x = newX;
+  y = newY;
+  xx = newXX;
+  yy = newYY;
+  return true;
+}
+
 } // namespace
 
 std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps) {
@@ -68,9 +109,17 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
   float xx = orbit.XX;
   float yy = orbit.YY;
   std::int32_t n = orbit.N;
+  const bool reSummable = re == 0.0f || (std::fabs(re) >= 0x1p-27f && std::fabs(re) <= 2.0f);
+  // Whether the state's squares suit DoubleStep; each double step keeps them so.
+  bool summable = reSummable && SummableSquare(xx) && SummableSquare(yy);
   for (std::int32_t k = 0; k < steps; ++k) {
     ++n;
-    if (ReferenceStep(x, y, xx, yy, re, im)) return n;
+    bool escaped = false;
+    if (!summable || !DoubleStep(x, y, xx, yy, re, im, escaped)) {
+      escaped = ReferenceStep(x, y, xx, yy, re, im);
+      summable = reSummable && SummableSquare(xx) && SummableSquare(yy);
+    }
+    if (escaped) return n;
     if (n >= cap) return cap;
     // The next state is a function of (x, y) alone (xx, yy are their rounded
     // squares), so a repeated (x, y) repeats every later step: no escape ever.
