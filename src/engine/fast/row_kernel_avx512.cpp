@@ -43,11 +43,11 @@ constexpr int EarlyOrbit = 64; // steps before a block below which a lane takes 
 // What a block of steps changes, kept in registers.
 struct Hot {
   __m512d X, Y, XX, YY;
-  __m512i N;       // steps done by the lane's pixel, the escaping step included
+  __m512i N;       // steps done by the lane's pixel, the escaping step included, plus
+                   // CycleMark for each repetition of a saved state found in the block
   __m512i Unsure;  // unsigned minimum of bits(min(xx, yy)) - 1, or 0 after a midpoint;
                    // below bits(2^-27) - 1 flags the lane
   __mmask8 Active; // pixel still iterating
-  __mmask8 Cycle;  // the state repeated the saved one in this block
 };
 
 // What a block only reads, or what changes between blocks.
@@ -68,6 +68,9 @@ struct Constants {
   __m512i Half29 = _mm512_set1_epi64(0x10000000);
   __m512i EarlySteps = _mm512_set1_epi64(EarlyOrbit);
   __m512i AllOnes = _mm512_set1_epi64(-1);
+  // Marks a repetition in N: far above any count, and cut off again by StepBits.
+  __m512i CycleMark = _mm512_set1_epi64(std::int64_t{1} << 40);
+  __m512i StepBits = _mm512_set1_epi64((std::int64_t{1} << 40) - 1);
   __m512i TinyBits = _mm512_set1_epi64(0x3E40000000000000 - 1); // bits(2^-27) - 1
   __m512i BlockSteps = _mm512_set1_epi64(Block);
   __m512i BlockLow = _mm512_set1_epi64(Block - 1);
@@ -128,9 +131,12 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m5
   v.Unsure = _mm512_mask_min_epu64(v.Unsure, active, v.Unsure, _mm512_maskz_sub_epi64(sure, smaller, k.One));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
   // Comparing at every other step only delays that proof, by at most a cycle.
-  if constexpr (CompareSaved)
-    v.Cycle |= _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, savedX, _CMP_EQ_OQ), y, savedY,
-                                       _CMP_EQ_OQ);
+  // It is marked in N, which keeps the mask registers free for the active lanes.
+  if constexpr (CompareSaved) {
+    const __mmask8 repeated = _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, savedX, _CMP_EQ_OQ),
+                                                      y, savedY, _CMP_EQ_OQ);
+    v.N = _mm512_mask_add_epi64(v.N, repeated, v.N, k.CycleMark);
+  }
   v.X = x;
   v.Y = y;
   v.XX = xx;
@@ -166,7 +172,6 @@ inline void RunBlock(const Hot *from, Hot *to, const Cold *cold, const Constants
     v[g] = from[g];
     const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(v[g].XX), _mm512_castpd_si512(v[g].YY));
     v[g].Unsure = _mm512_mask_sub_epi64(k.AllOnes, v[g].Active, smaller, k.One);
-    v[g].Cycle = 0;
     savedX[g] = cold[g].SavedX;
     savedY[g] = cold[g].SavedY;
     early[g] = _mm512_cmplt_epi64_mask(v[g].N, k.EarlySteps);
@@ -190,8 +195,15 @@ inline void RunBlock(const Hot *from, Hot *to, const Cold *cold, const Constants
     }
   }
 #pragma GCC unroll 8
-  for (int g = 0; g < Group; ++g)
-    to[g] = v[g];
+  for (int g = 0; g < Group; ++g) {
+    to[g].X = v[g].X;
+    to[g].Y = v[g].Y;
+    to[g].XX = v[g].XX;
+    to[g].YY = v[g].YY;
+    to[g].N = v[g].N;
+    to[g].Unsure = v[g].Unsure;
+    to[g].Active = v[g].Active;
+  }
 }
 
 // The state at the start of a block, for redoing it.
@@ -207,7 +219,7 @@ public:
       h.X = h.Y = h.XX = h.YY = c.Re = c.Im = c.SavedX = c.SavedY = k_.Zero;
       h.N = c.Column = _mm512_setzero_si512();
       c.NextSave = k_.BlockSteps;
-      h.Active = h.Cycle = c.Live = 0;
+      h.Active = c.Live = 0;
       Refill(h, c, 0xFF);
     }
   }
@@ -238,7 +250,8 @@ private:
   }
 
   void EndBlock(Hot &h, Cold &c, const Snapshot &start) {
-    const __m512i taken = _mm512_sub_epi64(h.N, start.N); // steps of each lane in the block
+    // Steps of each lane in the block, without the marks of repetitions.
+    const __m512i taken = _mm512_sub_epi64(_mm512_and_si512(h.N, k_.StepBits), start.N);
     steps_ = _mm512_add_epi64(steps_, taken);
     const __mmask8 flagged = _mm512_cmplt_epu64_mask(h.Unsure, k_.TinyBits);
     if (batch_.Counters->Audit) [[unlikely]]
@@ -247,11 +260,9 @@ private:
       Redo(h, c, start, flagged);
       batch_.Counters->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
     }
-    // A lane whose block went through unflagged and repeated a state: count M + 1.
-    // Otherwise N is the count once the lane stopped or reached M + 1 (or passed
-    // it: the steps after M + 1 do not count).
-    const auto cycled = static_cast<__mmask8>(h.Cycle & ~flagged & c.Live);
-    h.N = _mm512_mask_mov_epi64(h.N, cycled, k_.Cap);
+    // N is the count once the lane stopped or reached M + 1 (or passed it: the
+    // steps after M + 1 do not count), and beyond M + 1 where an unflagged block
+    // repeated a state: count M + 1. A redo has replaced N of the flagged lanes.
     const auto done = static_cast<__mmask8>(c.Live & (~h.Active | _mm512_cmpge_epi64_mask(h.N, k_.Cap)));
     if (done != 0) {
       Retire(h, c, done);
