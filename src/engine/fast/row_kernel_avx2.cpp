@@ -24,7 +24,7 @@ namespace vortelia::fast::detail {
 namespace {
 
 constexpr int Lanes = 4;
-constexpr int Group = 3;
+constexpr int Group = 4;
 constexpr int Block = 8;
 
 struct Vectors {
