@@ -56,12 +56,13 @@ std::uint64_t ReferencePicture(const View &view, Size size) {
   return total;
 }
 
-// Chunks of rows handed out to `threads` threads (1: the calling thread alone).
+// Chunks of rows handed out to `threads` threads (1: the calling thread alone),
+// as many rows a chunk as the rows-ahead pipeline takes.
 // The sum of the counts; `executed` receives the steps the vector lanes took,
 // `redone` the lane blocks redone with exact scalar steps.
 std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fast::KernelIsa isa,
                           std::uint64_t *executed = nullptr, std::uint64_t *redone = nullptr) {
-  constexpr std::int32_t Chunk = 8;
+  constexpr std::int32_t Chunk = fast::RowsAhead::DefaultChunk;
   const Steps steps = PixelSteps(view.Bounds, size.Width, size.Height);
   std::atomic<std::int32_t> nextRow{0};
   std::atomic<std::uint64_t> total{0}, vectorSteps{0}, redoneBlocks{0};

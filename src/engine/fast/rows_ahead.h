@@ -43,11 +43,17 @@ inline RowKey MakeRowKey(const Steps &steps, float xmin, float ymin, float limit
 
 class RowsAhead {
 public:
+  // Rows a worker takes at a time by default. The kernel keeps its lanes busy
+  // across the rows of a chunk, but they idle at its end while the last long
+  // orbits finish: more rows make that tail rarer, until the chunk's arrays no
+  // longer fit in the cache.
+  static constexpr std::int32_t DefaultChunk = 16;
+
   // `workers` threads compute up to `depth` rows ahead of the consumer (depth 0:
-  // a default from the number of workers), taking `chunk` rows at a time (the
-  // kernel keeps its lanes busier on several rows). With no workers the rows are
-  // computed on the consumer's thread, `chunk` at a time, when they are asked for.
-  explicit RowsAhead(std::int32_t workers, std::int32_t depth = 0, std::int32_t chunk = 8);
+  // a default from the number of workers), taking `chunk` rows at a time. With no
+  // workers the rows are computed on the consumer's thread, `chunk` at a time,
+  // when they are asked for.
+  explicit RowsAhead(std::int32_t workers, std::int32_t depth = 0, std::int32_t chunk = DefaultChunk);
   ~RowsAhead();
   RowsAhead(const RowsAhead &) = delete;
   RowsAhead &operator=(const RowsAhead &) = delete;
