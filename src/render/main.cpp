@@ -45,12 +45,15 @@ struct Timings {
   std::int32_t RowsHeld = 0; // rows of pixels the writer held at most
 };
 
-void PrintStats(const Timings &timings, std::uint64_t steps, std::int32_t renders,
-                const std::string &engine) {
+// `executed`: the steps the fast engine's vector lanes took, if it ran.
+void PrintStats(const Timings &timings, std::uint64_t steps, std::optional<std::uint64_t> executed,
+                std::int32_t renders, const std::string &engine) {
   const double seconds = timings.RenderSeconds;
   const double perSecond = seconds > 0 ? static_cast<double>(steps) / seconds : 0.0;
-  std::fprintf(stderr, "renders: %d\nseconds: %.3f\nsteps: %llu\nsteps per second: %.4g\nengine: %s\n",
-               renders, seconds, static_cast<unsigned long long>(steps), perSecond, engine.c_str());
+  std::fprintf(stderr, "renders: %d\nseconds: %.3f\nsteps: %llu\nsteps per second: %.4g\n", renders, seconds,
+               static_cast<unsigned long long>(steps), perSecond);
+  if (executed) std::fprintf(stderr, "executed steps: %llu\n", static_cast<unsigned long long>(*executed));
+  std::fprintf(stderr, "engine: %s\n", engine.c_str());
   if (timings.Written)
     std::fprintf(stderr, "write seconds: %.3f\nrows held by the writer: %d\n", timings.WriteSeconds,
                  timings.RowsHeld);
@@ -121,6 +124,13 @@ int Run(const RenderOptions &options) {
   // The fast engine's workers compute rows ahead while this thread colours the
   // rows in order; with one thread it computes the rows itself.
   const bool useFast = options.Engine == RenderEngine::Fast;
+  if (options.Kernel) {
+    bool used = false;
+    for (const fast::KernelIsa isa :
+         {fast::KernelIsa::Portable, fast::KernelIsa::Avx2, fast::KernelIsa::Avx512})
+      if (*options.Kernel == fast::KernelName(isa)) used = fast::UseKernel(isa);
+    if (!used) throw std::runtime_error("--kernel " + *options.Kernel + ": this processor cannot run it");
+  }
   const std::int32_t threads = useFast ? CountingThreads(options) : 1;
   std::optional<fast::RowsAhead> rowsAhead;
   if (useFast) rowsAhead.emplace(threads == 1 ? 0 : threads);
@@ -212,7 +222,9 @@ int Run(const RenderOptions &options) {
   if (timings.Written)
     timings.WriteSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
                            timings.RenderSeconds;
-  if (options.Stats) PrintStats(timings, steps, options.Repeat, engine);
+  if (options.Stats)
+    PrintStats(timings, steps, rowsAhead ? std::optional(rowsAhead->StepsExecuted()) : std::nullopt,
+               options.Repeat, engine);
   if (!options.Output && !options.Stats && !options.PrintBounds)
     std::cerr << Program << "no -o FILE given: the picture was rendered but not written\n";
   return 0;

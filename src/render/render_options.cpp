@@ -144,6 +144,11 @@ RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
         options.Engine = RenderEngine::Fast;
       else
         throw UsageError("--engine: expected reference or fast, got '" + engine + "'");
+    } else if (name == "--kernel") {
+      const std::string kernel = value();
+      if (kernel != "portable" && kernel != "avx2" && kernel != "avx512")
+        throw UsageError("--kernel: expected portable, avx2 or avx512, got '" + kernel + "'");
+      options.Kernel = kernel;
     } else if (name == "--threads") {
       options.Threads = ParseWhole(value(), "--threads");
       if (options.Threads < 1 || options.Threads > 256) throw UsageError("--threads: must be from 1 to 256");
@@ -170,7 +175,7 @@ std::string UsageText() {
   return "Usage: vortelia-render [--view FILE.png] [--xmin T] [--xmax T] [--ymin T] [--ymax T]\n"
          "                       [--size WxH] [--limit N] [--scheme 0..4|NAME] [--noise-state S]\n"
          "                       [--zoom X1,Y1,X2,Y2]... [--repeat K] [--engine reference|fast]\n"
-         "                       [--threads N] [--png-level L] [--print-bounds] [--stats]\n"
+         "                       [--threads N] [--kernel K] [--png-level L] [--print-bounds] [--stats]\n"
          "                       [-o FILE.png|FILE.ppm|-]\n"
          "\n"
          "Renders one view of the Mandelbrot set exactly as the Vortelia window draws it.\n"
@@ -195,6 +200,8 @@ std::string UsageText() {
          "  --threads N        threads computing counts with the fast engine (default: one per\n"
          "                     hardware thread), which also compress the PNG; colouring stays on one\n"
          "                     thread\n"
+         "  --kernel K         the fast engine's kernel: portable, avx2 or avx512 (default: the\n"
+         "                     fastest this processor runs); all give the same picture\n"
          "  --png-level L      PNG compression: 1 (default) the fastest, up to 9 the smallest files,\n"
          "                     0 stored uncompressed; the pixels are the same at every level\n"
          "  --print-bounds     print the bounds Xmin Xmax Ymin Ymax after the zooms\n"

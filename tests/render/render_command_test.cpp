@@ -245,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"ZoomWithThreeCorners", {"--zoom", "1,2,3"}, 2, "vortelia-render: --zoom"},
                       FailureCase{"RepeatZero", {"--repeat", "0"}, 2, "vortelia-render: --repeat"},
                       FailureCase{"PngLevelTen", {"--png-level", "10"}, 2, "vortelia-render: --png-level"},
+                      FailureCase{"KernelUnknown", {"--kernel", "sse2"}, 2, "vortelia-render: --kernel"},
                       FailureCase{"MissingValue", {"--xmin"}, 2, "vortelia-render: --xmin"}),
     ::vortelia::testing::ByName());
 
@@ -252,6 +253,38 @@ TEST_F(RenderCommand, PicturePpmOnStandardOutput) {
   const std::string ppm = PpmOf(SmallPicture, 64, 40);
   // Pixel (0, 0) is c = -2 - 1.25i, which escapes in the first step.
   EXPECT_EQ(RgbAt(Body(ppm, 64, 40), 64, 0, 0), "(5, 5, 236)");
+}
+
+TEST_F(RenderCommand, EveryKernelDrawsTheReferencePicture) {
+  // The seahorse valley: long orbits, some passing near 0, some ending on cycles.
+  const std::vector<std::string> view{"--size", "96x54",   "--limit", "2000", "--xmin", "-0.7485",
+                                      "--xmax", "-0.7445", "--ymin",  "0.1",  "--ymax", "0.104"};
+  std::vector<std::string> reference = view;
+  reference.insert(reference.end(), {"--engine", "reference"});
+  const std::string expected = PpmOf(reference, 96, 54);
+  for (const char *kernel : {"portable", "avx2", "avx512"}) {
+    std::vector<std::string> arguments = view;
+    arguments.insert(arguments.end(), {"--kernel", kernel, "--threads", "2", "-o", "-"});
+    const Outcome outcome = Run(arguments);
+    if (outcome.Status == 1) {
+      EXPECT_EQ(outcome.Err,
+                std::string("vortelia-render: --kernel ") + kernel + ": this processor cannot run it\n");
+      continue;
+    }
+    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_TRUE(outcome.Out == expected) << kernel;
+  }
+  // The steps the lanes executed: some, and not many more than the counts' sum
+  // (cycle detection saves steps; a lane's last block may run past the limit).
+  std::vector<std::string> stats = view;
+  stats.push_back("--stats");
+  const std::string err = Run(stats).Err;
+  const auto number = [&](const std::string &label) {
+    const std::size_t at = err.find("\n" + label + ": ");
+    return at == std::string::npos ? 0.0 : std::stod(err.substr(at + label.size() + 3));
+  };
+  EXPECT_GT(number("executed steps"), 0.0) << err;
+  EXPECT_LT(number("executed steps"), 1.5 * number("steps")) << err;
 }
 
 TEST_F(RenderCommand, SchemeByNameAndByIndexAreTheSame) {

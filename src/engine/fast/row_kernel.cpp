@@ -1,5 +1,6 @@
 #include "engine/fast/row_kernel.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -199,11 +200,23 @@ bool KernelAvailable(KernelIsa isa) {
   return false;
 }
 
-KernelIsa BestKernel() {
-  static const KernelIsa best = KernelAvailable(KernelIsa::Avx512) ? KernelIsa::Avx512
-                                : KernelAvailable(KernelIsa::Avx2) ? KernelIsa::Avx2
-                                                                   : KernelIsa::Portable;
-  return best;
+namespace {
+
+std::atomic<KernelIsa> &KernelInUse() {
+  static std::atomic<KernelIsa> isa{KernelAvailable(KernelIsa::Avx512) ? KernelIsa::Avx512
+                                    : KernelAvailable(KernelIsa::Avx2) ? KernelIsa::Avx2
+                                                                       : KernelIsa::Portable};
+  return isa;
+}
+
+} // namespace
+
+KernelIsa BestKernel() { return KernelInUse().load(std::memory_order_relaxed); }
+
+bool UseKernel(KernelIsa isa) {
+  if (!KernelAvailable(isa)) return false;
+  KernelInUse().store(isa, std::memory_order_relaxed);
+  return true;
 }
 
 const char *KernelName(KernelIsa isa) {

@@ -28,8 +28,13 @@ enum class KernelIsa : std::int32_t {
 // Whether this processor can run the given kernel.
 bool KernelAvailable(KernelIsa isa);
 
-// The fastest kernel this processor can run; chosen once per process.
+// The kernel the fast engine uses: the fastest this processor can run, unless
+// UseKernel chose another.
 KernelIsa BestKernel();
+
+// Makes the fast engine use `isa` from now on, on every thread; false, and no
+// change, when this processor cannot run it. For measuring and comparing kernels.
+bool UseKernel(KernelIsa isa);
 
 const char *KernelName(KernelIsa isa);
 

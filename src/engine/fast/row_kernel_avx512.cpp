@@ -251,7 +251,8 @@ private:
 
   void EndBlock(Hot &h, Cold &c, const Snapshot &start) {
     // Steps of each lane in the block, without the marks of repetitions.
-    const __m512i taken = _mm512_sub_epi64(_mm512_and_si512(h.N, k_.StepBits), start.N);
+    // (an idle lane may keep the marks of its last pixel: they cancel out).
+    const __m512i taken = _mm512_and_si512(_mm512_sub_epi64(h.N, start.N), k_.StepBits);
     steps_ = _mm512_add_epi64(steps_, taken);
     const __mmask8 flagged = _mm512_cmplt_epu64_mask(h.Unsure, k_.TinyBits);
     if (batch_.Counters->Audit) [[unlikely]]

@@ -127,7 +127,11 @@ bool RowsAhead::Compute(const RowKey &key, std::int32_t first, std::int32_t rows
     stop.ShouldStop = &RowsAhead::Stale;
     stop.Context = stopContext;
   }
-  return EscapeCountsRows(key.StepX, key.Xmin, ims.data(), rows, key.Width, key.Limit, counts.data(), stop);
+  RowStats stats;
+  const bool done = EscapeCountsRows(BestKernel(), key.StepX, key.Xmin, ims.data(), rows, key.Width,
+                                     key.Limit, counts.data(), stop, &stats);
+  executed_ += stats.VectorSteps;
+  return done;
 }
 
 void RowsAhead::Deliver(std::int32_t first, std::int32_t rows, std::uint64_t generation,

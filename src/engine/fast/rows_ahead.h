@@ -74,6 +74,9 @@ public:
   // Rows computed on the consumer's thread and rows thrown away, since construction.
   std::int64_t RowsComputedByConsumer() const;
   std::int64_t RowsDiscarded() const;
+  // Steps the kernels' vector lanes took for all rows computed since construction
+  // (RowStats::VectorSteps), stale rows included.
+  std::uint64_t StepsExecuted() const { return executed_.load(); }
 
 private:
   enum class SlotState { Empty, Computing, Ready };
@@ -90,8 +93,8 @@ private:
   // with the lock held. Returns the number of rows.
   std::int32_t Claim(std::uint64_t generation);
   // Computes `rows` rows from `first` into `counts` without the lock.
-  static bool Compute(const RowKey &key, std::int32_t first, std::int32_t rows,
-                      std::vector<std::int32_t> &counts, const void *stopContext);
+  bool Compute(const RowKey &key, std::int32_t first, std::int32_t rows, std::vector<std::int32_t> &counts,
+               const void *stopContext);
   // Hands computed rows to their slots unless they went stale; with the lock held.
   void Deliver(std::int32_t first, std::int32_t rows, std::uint64_t generation,
                const std::vector<std::int32_t> &counts);
@@ -113,8 +116,9 @@ private:
   bool hasKey_ = false;
   bool stopping_ = false;
   std::atomic<std::uint64_t> generation_{0}; // changes with every key and every cancel
-  std::int32_t cursor_ = -1;                 // the row the consumer asked for last
-  std::int32_t nextClaim_ = 0;               // the next row a worker may take
+  std::atomic<std::uint64_t> executed_{0};
+  std::int32_t cursor_ = -1;   // the row the consumer asked for last
+  std::int32_t nextClaim_ = 0; // the next row a worker may take
   std::vector<std::int32_t> consumerCounts_;
   std::int64_t computedByConsumer_ = 0;
   std::int64_t discarded_ = 0;
