@@ -47,7 +47,7 @@ public:
   // across the rows of a chunk, but they idle at its end while the last long
   // orbits finish: more rows make that tail rarer, until the chunk's arrays no
   // longer fit in the cache.
-  static constexpr std::int32_t DefaultChunk = 16;
+  static constexpr std::int32_t DefaultChunk = 24;
 
   // `workers` threads compute up to `depth` rows ahead of the consumer (depth 0:
   // a default from the number of workers), taking `chunk` rows at a time. With no
