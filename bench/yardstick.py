@@ -58,9 +58,9 @@ def main():
         subprocess.run(["g++", "-O3", "-march=native", "-ffp-contract=off", "-std=c++17", "-pthread", "-o",
                         yardstick, args.yardstick], check=True)
         picture = os.path.join(folder, "picture." + args.output)
-        print(f"kernel {args.kernel}, {args.threads} thread(s), best of {args.rounds} rounds, CPU seconds")
-        print("| view | yardstick | executed | vortelia-render | executed | ratio |")
-        print("| --- | --- | --- | --- | --- | --- |")
+        print(f"kernel {args.kernel}, {args.threads} thread(s), best of {args.rounds} rounds, seconds")
+        print("| view | yardstick CPU | wall | executed | vortelia-render CPU | wall | executed | CPU ratio |")
+        print("| --- | --- | --- | --- | --- | --- | --- | --- |")
         for name, x0, x1, y0, y1, limit in VIEWS:
             ours = [9e9, 0, ""]
             theirs = [9e9, 0, ""]
@@ -76,8 +76,9 @@ def main():
                     theirs = [cpu, wall, text]
             ourSteps = re.search(r"executed steps: (\d+)", ours[2])
             theirSteps = re.search(r"executed=(\d+)", theirs[2])
-            print(f"| {name} | {theirs[0]:.3f} | {int(theirSteps.group(1)) / 1e6:.0f} M | {ours[0]:.3f} | "
-                  f"{int(ourSteps.group(1)) / 1e6:.0f} M | {ours[0] / theirs[0]:.2f}x |")
+            print(f"| {name} | {theirs[0]:.3f} | {theirs[1]:.3f} | {int(theirSteps.group(1)) / 1e6:.0f} M | "
+                  f"{ours[0]:.3f} | {ours[1]:.3f} | {int(ourSteps.group(1)) / 1e6:.0f} M | "
+                  f"{ours[0] / theirs[0]:.2f}x |")
 
 
 if __name__ == "__main__":
