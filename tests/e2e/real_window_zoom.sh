@@ -109,7 +109,20 @@ run_at_scale() {
   [ -n "$painted" ] || { echo "scale $s: the start screen was not drawn"; return 1; }
 
   "$render" --size "$size" -o "expected-default-$s.png"
-  xdotool mousemove $((X + (2 + 60) * s)) $((Y + (247 + 12) * s)) click 1
+  # Press "Starta". On a loaded machine the click can come before the window
+  # takes input; while the picture is still the start screen, nothing has
+  # started, and pressing again is safe.
+  local started=""
+  for _ in $(seq 5); do
+    xdotool mousemove $((X + (2 + 60) * s)) $((Y + (247 + 12) * s)) click 1
+    for _ in $(seq 15); do
+      sleep 0.2
+      grab "pressed-$s.png"
+      [ "$(differing "pressed-$s.png" "start-$s.png")" != "0" ] && { started=1; break; }
+    done
+    [ -n "$started" ] && break
+  done
+  [ -n "$started" ] || { echo "scale $s: pressing Starta started no render"; return 1; }
   wait_for "expected-default-$s.png" "shown-default-$s.png"
 
   "$render" --size "$size" --zoom "$((95 * s)),$((60 * s)),$((285 * s)),$((180 * s))" -o "expected-zoomed-$s.png"
