@@ -31,6 +31,16 @@ differing() { # the number of pixels in which two pictures differ
   compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
+window_named() { # the id of a window whose title matches $1, waiting up to 10 s; empty if none
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
 # At scale 1, after the zoom: Alt+Left back to the default view, then Ctrl+S.
 history_and_save() {
   # Back to the default view.
@@ -41,12 +51,7 @@ history_and_save() {
   # Ctrl+S: the save dialog, a path typed into its name field, Enter.
   mkdir pictures
   xdotool key ctrl+s
-  dialog=""
-  for _ in $(seq 100); do
-    dialog=$(xdotool search --name '^Spara bild$' 2>/dev/null | head -1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-  done
+  dialog=$(window_named '^Spara bild$')
   [ -n "$dialog" ] || { echo "the save dialog did not appear"; return 1; }
   xdotool windowfocus --sync "$dialog"
   sleep 0.5
@@ -70,12 +75,8 @@ run_at_scale() {
   local s="$1"
   QT_SCALE_FACTOR="$s" "$vortelia" -platform offscreen -style windows &
   pid=$!
-  local win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --name '^Vortelia$' 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
+  local win
+  win=$(window_named '^Vortelia$')
   [ -n "$win" ] || { echo "scale $s: the window did not appear"; return 1; }
   eval "$(xdotool getwindowgeometry --shell "$win")" # X, Y of the client area, in screen pixels
   local picture_x=$((X + 2 * s)) picture_y=$((Y + 3 * s))

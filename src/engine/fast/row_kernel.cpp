@@ -110,7 +110,7 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
   float xx = orbit.XX;
   float yy = orbit.YY;
   std::int32_t n = orbit.N;
-  const bool reSummable = re == 0.0f || (std::fabs(re) >= 0x1p-27f && std::fabs(re) <= 2.0f);
+  const bool reSummable = re == 0.0f || (std::fabs(re) >= TinyReal && std::fabs(re) <= 2.0f);
   // Whether the state's squares suit DoubleStep; each double step keeps them so.
   bool summable = reSummable && SummableSquare(xx) && SummableSquare(yy);
   for (std::int32_t k = 0; k < steps; ++k) {

@@ -38,7 +38,6 @@ struct Vectors {
 struct Constants {
   __m256d Splitter = _mm256_set1_pd(536870913.0); // 2^29 + 1
   __m256d Four = _mm256_set1_pd(4.0);
-  __m256d Zero = _mm256_setzero_pd();
   __m256i Low29 = _mm256_set1_epi64x(0x1FFFFFFF);
   __m256i Zeros = _mm256_setzero_si256();
   __m256i LessOne = _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF); // 2^63 - 1
