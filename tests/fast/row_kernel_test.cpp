@@ -1,24 +1,4 @@
 // The row kernels against the reference EscapeCount, on rows chosen to reach
-// the cases where a fast lane cannot prove its arithmetic.
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdint>
-#include <limits>
-#include <memory>
-#include <random>
-#include <string>
-#include <vector>
-
-#include "core/errors.h"
-#include "core/extended.h"
-#include "engine/escape_count.h"
-#include "engine/fast/kernel_parts.h"
-#include "engine/fast/row_kernel.h"
-#include "engine/pixel_mapping.h"
-
-// The row kernels against the reference EscapeCount, on rows chosen to reach
 // the cases where a fast lane cannot prove its arithmetic. Every kernel is
 // tested by name on every processor that can run it, and reported as skipped
 // where it cannot, so that none is covered only where it is the best one. The
@@ -383,15 +363,10 @@ TEST_P(RowKernel, HazardFamiliesSample) {
   Check(rows);
 }
 
-class KernelRoundings : public testing::TestWithParam<KernelIsa> {};
-
-INSTANTIATE_TEST_SUITE_P(VectorKernels, KernelRoundings, testing::Values(KernelIsa::Avx2, KernelIsa::Avx512),
-                         KernelCaseName);
-
-TEST_P(KernelRoundings, MatchSinglePrecisionRounding) {
-  const KernelIsa isa = GetParam();
+TEST(Avx512Roundings, MatchSinglePrecisionRounding) {
+  const KernelIsa isa = KernelIsa::Avx512;
   if (!KernelAvailable(isa)) GTEST_SKIP() << "this processor cannot run the " << KernelName(isa) << " kernel";
-  const auto hook = isa == KernelIsa::Avx2 ? &detail::RoundingsAvx2 : &detail::RoundingsAvx512;
+  const auto hook = &detail::RoundingsAvx512;
   // Every tie of [1, 2): 25 significant bits, the last one set.
   std::vector<double> ties;
   for (std::uint32_t a = (1u << 24) + 1; a < (1u << 25); a += 2)
@@ -433,6 +408,71 @@ TEST_P(KernelRoundings, MatchSinglePrecisionRounding) {
     }
     EXPECT_EQ(wrong, 0u) << KernelName(isa);
   }
+}
+
+// The AVX2 kernel's Im z step: one fma rounds the exact 2xy + Im c to single,
+// where the reference rounds it to extended first. Wherever the step is not
+// flagged, the exact sum must fit in extended (so both are one rounding) and the
+// fma must give the reference's value. The cases aimed at are sums whose terms
+// lie far apart and whose exact value sits just off a single-precision midpoint:
+// there the double rounding of the reference differs, and only the flag saves it.
+TEST(Avx2ImSums, UnflaggedStepsAreTheReferences) {
+  if (!KernelAvailable(KernelIsa::Avx2)) GTEST_SKIP() << "this processor cannot run the avx2 kernel";
+  std::vector<float> xs, ys, ims;
+  const auto add = [&](float x, float y, float im) {
+    xs.push_back(x);
+    ys.push_back(y);
+    ims.push_back(im);
+  };
+  std::mt19937_64 random(1216);
+  const auto single = [&](int lowest, int highest) {
+    const float fraction = 1.0f + static_cast<float>(random() >> 41) * 0x1p-23f;
+    const float value = std::ldexp(fraction, lowest + static_cast<int>(random() % (highest - lowest + 1)));
+    return random() % 2 ? value : -value;
+  };
+  // Steps as orbits mostly take them, for the rate of flags.
+  constexpr std::size_t Usual = 100000;
+  for (std::size_t i = 0; i < Usual; ++i)
+    add(single(-8, 0), single(-8, 0), single(-8, 0));
+  // Random states and points, Im c from 2^-60 (the batches' smallest) up, and 0.
+  for (int i = 0; i < 200000; ++i)
+    add(single(-30, 1), single(-30, 1), i % 16 == 0 ? 0.0f : single(-60, 1));
+  // 2xy just below half an ulp of Im c (x = 1 + a 2^-23, y = (1 - a 2^-23) ulp / 4).
+  for (int i = 0; i < 20000; ++i) {
+    const float im = single(-59, 1);
+    const int a = 1 + static_cast<int>(random() % 12);
+    const float ulp = std::nextafter(std::fabs(im), INFINITY) - std::fabs(im);
+    add(1.0f + static_cast<float>(a) * 0x1p-23f, (1.0f - static_cast<float>(a) * 0x1p-23f) * ulp / 4, im);
+  }
+  // 2xy on a midpoint (x = y = 1 + 2^-12 gives 2 + 2^-10 + 2^-23), Im c tiny beside it.
+  for (int i = 0; i < 20000; ++i)
+    add(1.0f + 0x1p-12f, 1.0f + 0x1p-12f, single(-60, -30));
+  while (xs.size() % 8 != 0)
+    add(0.0f, 0.0f, 0.0f);
+
+  const std::size_t size = xs.size();
+  std::vector<float> sums(size);
+  std::unique_ptr<bool[]> unsure(new bool[size]);
+  detail::ImSumsAvx2(static_cast<std::int32_t>(size),
+                     {xs.data(), ys.data(), ims.data(), sums.data(), unsure.get()});
+  std::size_t usualFlagged = 0, differing = 0, wrong = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const Extended product = static_cast<Extended>(xs[i]) * ys[i] * 2; // exact: 48 bits
+    const Extended sum = product + ims[i];
+    // The error of the extended sum, exactly (two-sum).
+    const Extended back = sum - product;
+    const Extended error = (product - (sum - back)) + (ims[i] - back);
+    const float reference = StoreSingle(sum);
+    if (sums[i] != reference && !(std::isnan(sums[i]) && std::isnan(reference))) ++differing;
+    if (i < Usual && unsure[i]) ++usualFlagged;
+    if (!unsure[i] && (error != 0 || sums[i] != reference))
+      if (++wrong <= 5)
+        ADD_FAILURE() << std::hexfloat << "x " << xs[i] << " y " << ys[i] << " im " << ims[i] << ": fma "
+                      << sums[i] << " reference " << reference;
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_GT(differing, 100u) << "the aimed cases should reach sums where a double rounding differs";
+  EXPECT_LT(usualFlagged, Usual / 100) << "usual steps should rarely need the exact path";
 }
 
 } // namespace

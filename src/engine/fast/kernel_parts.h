@@ -81,7 +81,7 @@ struct LaneBlock {
 // the audit, as wrong where the lane's end state or escape differs.
 void AuditLane(const LaneBlock &lane, KernelCounters &counters);
 
-// The roundings of a kernel applied to `count` doubles, so that tests can check
+// The roundings of the AVX-512 kernel applied to `count` doubles, so that tests can check
 // them on their own: to 24 bits with ties to even (Veltkamp's split), to 24
 // bits with ties away from zero, and whether the double is a midpoint of single
 // precision.
@@ -90,8 +90,19 @@ struct Roundings {
   double *TiesAway;
   bool *Midpoint;
 };
-void RoundingsAvx2(const double *in, std::int32_t count, const Roundings &out);
 void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out);
+
+// The Im z step of the AVX2 kernel applied to `count` lanes of singles x, y and
+// Im c, so that tests can check it on its own: its sum, single(2xy + Im c) as
+// the fma rounds it, and whether the kernel would flag the step as unsure.
+struct ImSums {
+  const float *X;
+  const float *Y;
+  const float *Im;
+  float *Sum;
+  bool *Unsure;
+};
+void ImSumsAvx2(std::int32_t count, const ImSums &io);
 
 // Each writes counts[Index[i]] for every pixel of the batch; false when stopped.
 bool CountsAvx2(const PixelBatch &batch, std::int32_t *counts);
@@ -100,6 +111,6 @@ bool CountsAvx512(const PixelBatch &batch, std::int32_t *counts);
 // No constructor, destructor or member function to be emitted in a kernel's unit.
 static_assert(std::is_trivial_v<Orbit> && std::is_trivial_v<KernelCounters> &&
               std::is_trivial_v<PixelBatch> && std::is_trivial_v<LaneSet> && std::is_trivial_v<LaneBlock> &&
-              std::is_trivial_v<Roundings>);
+              std::is_trivial_v<Roundings> && std::is_trivial_v<ImSums>);
 
 } // namespace vortelia::fast::detail

@@ -21,7 +21,7 @@ namespace vortelia::fast {
 // The instruction sets a row can be computed with.
 enum class KernelIsa : std::int32_t {
   Portable = 0, // plain scalar code: the reference arithmetic with cycle detection
-  Avx2 = 1,     // 4 double lanes per vector (needs AVX2 and FMA)
+  Avx2 = 1,     // 8 single lanes per vector (needs AVX2 and FMA)
   Avx512 = 2,   // 8 double lanes per vector (needs AVX-512F)
 };
 

@@ -1,17 +1,25 @@
-// The row kernel for AVX2 with FMA: 4 double lanes per vector, several vectors
-// in flight. Compiled with -mavx2 -mfma for this file only; it includes no
-// header with inline functions besides the intrinsics (see kernel_parts.h).
+// The row kernel for AVX2 with FMA: 8 single-precision lanes per vector, several
+// vectors in flight. Compiled with -mavx2 -mfma for this file only; it includes
+// no header with inline functions besides the intrinsics (see kernel_parts.h).
 //
-// The arithmetic and its proofs are those of row_kernel_avx512.cpp, step for
-// step, and so is what a block assumes of the state it starts from (the tiny
-// squares are tested at each block's start here too). Where this kernel
-// differs from that one:
-// - masks are all-ones lanes of a vector (no mask registers);
-// - a lane counts its own steps in N, so no history of active masks is kept;
-// - blocks are 8 steps, and cycle
-//   detection saves the state at N = 8, 16, 32, ... (Brent's doubling), without
-//   the extra early states within a block;
-// - finished lanes are refilled lane by lane through memory, not by expansion.
+// Why single lanes give the reference's counts. The state x, y, xx, yy is
+// single precision in the reference too; only its sums are extended. A lane
+// performs
+//   y' = fma(2x, y, Im c)                 one rounding of the exact sum, to single
+//   x' = single((xx - yy) + Re c)         the sum in double, exact
+//   xx' = x' x', yy' = y' y'              one rounding of the exact square, to single
+//   escape when xx' + yy' > 4             the sum rounded to single; a tie at 4 is flagged
+// The proofs of each shortcut stand next to it; where a lane cannot prove its
+// step, it is flagged and its block of steps is redone with ExactSteps.
+//
+// What a block assumes of the state it starts from (as the AVX-512 kernel does):
+// - x, y, xx, yy are singles, xx and yy the single roundings of x^2 and y^2.
+// - xx + yy <= 4, so |x|, |y| <= 2; and |Re c| <= 2, as a lane holds a pixel
+//   only after a first step that did not escape (see Start).
+// - xx and yy are 0 or at least 2^-27: tested at every block's start, whoever
+//   produced the state, as an exact redo may end on any square.
+// - Re c and Im c are 0 or in the ranges of PixelBatch: checked when the batch is made.
+// - SavedX, SavedY is a state the orbit went through.
 
 #include <immintrin.h>
 
@@ -23,12 +31,29 @@ namespace vortelia::fast::detail {
 
 namespace {
 
-constexpr int Lanes = 4;
-constexpr int Group = 4;
-constexpr int Block = 8;
+constexpr int Lanes = 8;
+constexpr int Group = 4;  // independent vectors interleaved to hide the latency of a step
+constexpr int Block = 12; // steps between two looks at the lanes
+
+// The Im z sum 2xy + Im c is exact in extended precision (64 bits) unless its
+// terms lie far apart: with e the binary exponents, 2xy a 48-bit product,
+//   e(Im c) - e(2xy) <= 15  and  e(2xy) - e(Im c) <= 39
+// keep the exact sum within 64 significant bits (49 when they overlap, else
+// 2 + 47 + the gap, or 2 + 23 + the gap). Then the reference rounds the exact
+// sum once to single, as the fma does. Outside, a double rounding could differ.
+// The test compares D = bits(|p|) - bits(|Im c|) for p = single(2xy), whose
+// exponent may exceed e(2xy) by one: D is within 2^23 of 2^23 (e(p) - e(Im c)),
+// so -14 * 2^23 <= D <= 39 * 2^23 implies the bounds above. Im c = 0 keeps y = 0
+// and p = 0, D = 0; p = 0 with Im c != 0 is flagged, harmlessly (x or y is 0
+// exactly, which is rare after the first step).
+constexpr std::int32_t GateLow = -14 * (1 << 23);
+constexpr std::int32_t GateHigh = 39 * (1 << 23);
 
 struct Vectors {
-  __m256d X, Y, XX, YY, Re, Im, SavedX, SavedY;
+  __m256 X, Y, XX, YY, Im;
+  __m256i ImGate;        // bits(|Im c|) + GateLow + 2^31, so that D's range is one signed compare
+  __m256d ReLow, ReHigh; // Re c of lanes 0-3 and 4-7
+  __m256 SavedX, SavedY;
   __m256i N, NextSave;
   __m256i Active; // all ones in a lane whose pixel is still iterating
   __m256i Flags;  // nonzero in a lane that could not prove a step
@@ -36,67 +61,74 @@ struct Vectors {
 };
 
 struct Constants {
-  __m256d Splitter = _mm256_set1_pd(536870913.0); // 2^29 + 1
-  __m256d Four = _mm256_set1_pd(4.0);
-  __m256i Low29 = _mm256_set1_epi64x(0x1FFFFFFF);
-  __m256i Zeros = _mm256_setzero_si256();
-  __m256i LessOne = _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF); // 2^63 - 1
+  __m256 Four = _mm256_set1_ps(4.0f);
+  __m256 Magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  __m256i GateMax = _mm256_set1_epi32(static_cast<std::int32_t>(0x80000000u + (GateHigh - GateLow)));
+  __m256i LessOne = _mm256_set1_epi32(0x7FFFFFFF); // 2^31 - 1
   // bits(2^-27) - 1 with its top bit flipped, for an unsigned compare done signed.
-  __m256i TinyBits =
-      _mm256_set1_epi64x(static_cast<std::int64_t>(0x3E40000000000000ull - 1 + 0x8000000000000000ull));
-  __m256i Half29 = _mm256_set1_epi64x(0x10000000);
+  __m256i TinyBits = _mm256_set1_epi32(static_cast<std::int32_t>(0x32000000u - 1 + 0x80000000u));
   __m256i CapLess1;
   __m256i Cap;
 };
 
-// Veltkamp's split: a rounding of the double a to 24 bits, to nearest, ties to even.
-inline __m256d Round24(__m256d a, const Constants &k) {
-  const __m256d g = _mm256_mul_pd(a, k.Splitter);
-  const __m256d d = _mm256_sub_pd(a, g);
-  return _mm256_add_pd(g, d);
-}
-
-// Adding half a single ulp to the magnitude bits and cutting the 29 low bits
-// rounds to 24 bits, ties away from zero; equal to the single rounding except
-// on midpoints, which come out all ones in `midpoint`: a midpoint has its bit
-// for half an ulp set and every bit below it clear, exactly when the addition
-// clears all 29 low bits.
-inline __m256d Round24Away(__m256d a, const Constants &k, __m256i &midpoint) {
-  const __m256i sum = _mm256_add_epi64(_mm256_castpd_si256(a), k.Half29);
-  midpoint = _mm256_cmpeq_epi64(_mm256_and_si256(sum, k.Low29), k.Zeros);
-  return _mm256_castsi256_pd(_mm256_andnot_si256(k.Low29, sum));
-}
-
-// All ones where a square is neither 0 nor at least 2^-27: a step that sums it
-// with the others would not be exact in double, and a square below 2^-126 is
-// rounded differently from a single-precision store. The squares are not
+// All ones where a square is neither 0 nor at least 2^-27, so that a step
+// summing it with the others would not be exact in double. The squares are not
 // negative, so their bits order as they do; bits - 1 takes 0 above every other
-// square, and adding 2^63 to both sides lets a signed compare order them unsigned.
-inline __m256i TinySquares(__m256d xx, __m256d yy, const Constants &k) {
-  const __m256i smaller = _mm256_castpd_si256(_mm256_min_pd(xx, yy));
-  return _mm256_cmpgt_epi64(k.TinyBits, _mm256_add_epi64(smaller, k.LessOne));
+// square, and adding 2^31 to both sides lets a signed compare order them unsigned.
+inline __m256i TinySquares(__m256 xx, __m256 yy, const Constants &k) {
+  const __m256i smaller = _mm256_castps_si256(_mm256_min_ps(xx, yy));
+  return _mm256_cmpgt_epi32(k.TinyBits, _mm256_add_epi32(smaller, k.LessOne));
+}
+
+// All ones where the Im z sum might not be exact in extended (see GateLow).
+inline __m256i ImSumUnsure(__m256 twoX, __m256 y, __m256i imGate, const Constants &k) {
+  const __m256i product = _mm256_castps_si256(_mm256_and_ps(_mm256_mul_ps(twoX, y), k.Magnitude));
+  return _mm256_cmpgt_epi32(_mm256_sub_epi32(product, imGate), k.GateMax);
+}
+
+// Single roundings of (xx - yy) + Re c for the 8 lanes. xx, yy, Re c are 0 or of
+// magnitude at least 2^-27 (else flagged or not in a batch), so multiples of
+// 2^-50, and |xx - yy + Re c| <= 4 + 2: fewer than 53 bits, so the sum is exact
+// in double as in extended, and the conversion is its one rounding to single
+// (to nearest, ties to even; the sum is 0 or at least 2^-50, a normal single).
+inline __m256 RealSums(__m256 xx, __m256 yy, __m256d reLow, __m256d reHigh) {
+  const __m256d low = _mm256_add_pd(
+      _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(xx)), _mm256_cvtps_pd(_mm256_castps256_ps128(yy))),
+      reLow);
+  const __m256d high = _mm256_add_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(xx, 1)),
+                                                   _mm256_cvtps_pd(_mm256_extractf128_ps(yy, 1))),
+                                     reHigh);
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
 }
 
 template <bool CompareSaved> inline void Step(Vectors &v, const Constants &k) {
   const __m256i active = v.Active;
-  const __m256d ySum = _mm256_fmadd_pd(_mm256_add_pd(v.X, v.X), v.Y, v.Im);
-  const __m256d xSum = _mm256_add_pd(_mm256_sub_pd(v.XX, v.YY), v.Re);
-  __m256i midpoint;
-  const __m256d y = Round24Away(ySum, k, midpoint);
-  const __m256d x = Round24(xSum, k);
-  const __m256d xx = Round24(_mm256_mul_pd(x, x), k);
-  const __m256d yy = Round24(_mm256_mul_pd(y, y), k);
-  const __m256d sum = _mm256_add_pd(xx, yy);
-  v.N = _mm256_sub_epi64(v.N, active);
-  v.Active = _mm256_and_si256(active, _mm256_castpd_si256(_mm256_cmp_pd(sum, k.Four, _CMP_LE_OQ)));
-  const __m256i any = _mm256_or_si256(midpoint, TinySquares(xx, yy, k));
+  const __m256 twoX = _mm256_add_ps(v.X, v.X);
+  // One rounding of the exact 2xy + Im c (fma), equal to the reference's unless unsure.
+  // The fma rounds subnormal results as a single-precision store does.
+  const __m256 y = _mm256_fmadd_ps(twoX, v.Y, v.Im);
+  const __m256i unsure = ImSumUnsure(twoX, v.Y, v.ImGate, k);
+  const __m256 x = RealSums(v.XX, v.YY, v.ReLow, v.ReHigh);
+  // Products of singles rounded once to single, as the reference's stores round
+  // its exact extended products (tiny ones included).
+  const __m256 xx = _mm256_mul_ps(x, x);
+  const __m256 yy = _mm256_mul_ps(y, y);
+  // Unflagged squares are 0 or at least 2^-27, so xx + yy is exact in extended and
+  // S > 4 is the reference's test. single(S) > 4 implies S > 4; S > 4 with
+  // single(S) <= 4 leaves single(S) = 4, which is flagged. A square above 4
+  // makes both sums exceed 4.
+  const __m256 sum = _mm256_add_ps(xx, yy);
+  v.N = _mm256_sub_epi32(v.N, active);
+  v.Active = _mm256_and_si256(active, _mm256_castps_si256(_mm256_cmp_ps(sum, k.Four, _CMP_LE_OQ)));
+  const __m256i four = _mm256_castps_si256(_mm256_cmp_ps(sum, k.Four, _CMP_EQ_OQ));
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(unsure, four), TinySquares(xx, yy, k));
   v.Flags = _mm256_or_si256(v.Flags, _mm256_and_si256(active, any));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
   // Comparing at every other step only delays that proof, by at most a cycle.
   if constexpr (CompareSaved) {
-    const __m256d cycle =
-        _mm256_and_pd(_mm256_cmp_pd(x, v.SavedX, _CMP_EQ_OQ), _mm256_cmp_pd(y, v.SavedY, _CMP_EQ_OQ));
-    v.Cycle = _mm256_or_si256(v.Cycle, _mm256_and_si256(active, _mm256_castpd_si256(cycle)));
+    const __m256 cycle =
+        _mm256_and_ps(_mm256_cmp_ps(x, v.SavedX, _CMP_EQ_OQ), _mm256_cmp_ps(y, v.SavedY, _CMP_EQ_OQ));
+    v.Cycle = _mm256_or_si256(v.Cycle, _mm256_and_si256(active, _mm256_castps_si256(cycle)));
   }
   v.X = x;
   v.Y = y;
@@ -106,33 +138,37 @@ template <bool CompareSaved> inline void Step(Vectors &v, const Constants &k) {
 
 // One vector's lanes in memory, for the rare work done lane by lane.
 struct LaneArrays {
-  alignas(32) double X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes], Re[Lanes], Im[Lanes], SavedX[Lanes],
-      SavedY[Lanes];
-  alignas(32) std::int64_t N[Lanes], NextSave[Lanes], Active[Lanes];
+  alignas(32) float X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes], Im[Lanes], SavedX[Lanes], SavedY[Lanes];
+  alignas(32) double Re[Lanes];
+  alignas(32) std::int32_t ImGate[Lanes], N[Lanes], NextSave[Lanes], Active[Lanes];
 
   void Store(const Vectors &v) {
-    _mm256_store_pd(X, v.X);
-    _mm256_store_pd(Y, v.Y);
-    _mm256_store_pd(XX, v.XX);
-    _mm256_store_pd(YY, v.YY);
-    _mm256_store_pd(Re, v.Re);
-    _mm256_store_pd(Im, v.Im);
-    _mm256_store_pd(SavedX, v.SavedX);
-    _mm256_store_pd(SavedY, v.SavedY);
+    _mm256_store_ps(X, v.X);
+    _mm256_store_ps(Y, v.Y);
+    _mm256_store_ps(XX, v.XX);
+    _mm256_store_ps(YY, v.YY);
+    _mm256_store_ps(Im, v.Im);
+    _mm256_store_ps(SavedX, v.SavedX);
+    _mm256_store_ps(SavedY, v.SavedY);
+    _mm256_store_pd(Re, v.ReLow);
+    _mm256_store_pd(Re + 4, v.ReHigh);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(ImGate), v.ImGate);
     _mm256_store_si256(reinterpret_cast<__m256i *>(N), v.N);
     _mm256_store_si256(reinterpret_cast<__m256i *>(NextSave), v.NextSave);
     _mm256_store_si256(reinterpret_cast<__m256i *>(Active), v.Active);
   }
 
   void Load(Vectors &v) const {
-    v.X = _mm256_load_pd(X);
-    v.Y = _mm256_load_pd(Y);
-    v.XX = _mm256_load_pd(XX);
-    v.YY = _mm256_load_pd(YY);
-    v.Re = _mm256_load_pd(Re);
-    v.Im = _mm256_load_pd(Im);
-    v.SavedX = _mm256_load_pd(SavedX);
-    v.SavedY = _mm256_load_pd(SavedY);
+    v.X = _mm256_load_ps(X);
+    v.Y = _mm256_load_ps(Y);
+    v.XX = _mm256_load_ps(XX);
+    v.YY = _mm256_load_ps(YY);
+    v.Im = _mm256_load_ps(Im);
+    v.SavedX = _mm256_load_ps(SavedX);
+    v.SavedY = _mm256_load_ps(SavedY);
+    v.ReLow = _mm256_load_pd(Re);
+    v.ReHigh = _mm256_load_pd(Re + 4);
+    v.ImGate = _mm256_load_si256(reinterpret_cast<const __m256i *>(ImGate));
     v.N = _mm256_load_si256(reinterpret_cast<const __m256i *>(N));
     v.NextSave = _mm256_load_si256(reinterpret_cast<const __m256i *>(NextSave));
     v.Active = _mm256_load_si256(reinterpret_cast<const __m256i *>(Active));
@@ -140,15 +176,15 @@ struct LaneArrays {
 };
 
 struct Snapshot {
-  __m256d X, Y, XX, YY;
+  __m256 X, Y, XX, YY;
   __m256i N, Active;
 };
 
 class RowRun {
 public:
   RowRun(const PixelBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
-    k_.CapLess1 = _mm256_set1_epi64x(batch.Cap - 1);
-    k_.Cap = _mm256_set1_epi64x(batch.Cap);
+    k_.CapLess1 = _mm256_set1_epi32(batch.Cap - 1);
+    k_.Cap = _mm256_set1_epi32(batch.Cap);
     for (int g = 0; g < Group; ++g) {
       LaneArrays lanes{};
       for (int lane = 0; lane < Lanes; ++lane) {
@@ -195,19 +231,21 @@ public:
 private:
   void EndBlock(int g, const Snapshot &start) {
     Vectors &v = v_[g];
-    const int flagged = _mm256_movemask_pd(_mm256_castsi256_pd(v.Flags));
+    const int flagged = _mm256_movemask_ps(_mm256_castsi256_ps(v.Flags));
     if (batch_.Counters->Audit) [[unlikely]]
       Audit(g, start, flagged);
-    alignas(32) std::int64_t taken[Lanes];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(taken), _mm256_sub_epi64(v.N, start.N));
-    batch_.Counters->VectorSteps += static_cast<std::uint64_t>(taken[0] + taken[1] + taken[2] + taken[3]);
+    alignas(32) std::int32_t taken[Lanes];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(taken), _mm256_sub_epi32(v.N, start.N));
+    std::int64_t steps = 0;
+    for (int lane = 0; lane < Lanes; ++lane)
+      steps += taken[lane];
+    batch_.Counters->VectorSteps += static_cast<std::uint64_t>(steps);
     // A lane whose block went through unflagged and repeated a state: count M + 1.
     const __m256i cycled = _mm256_andnot_si256(v.Flags, v.Cycle);
-    v.N = _mm256_castpd_si256(
-        _mm256_blendv_pd(_mm256_castsi256_pd(v.N), _mm256_castsi256_pd(k_.Cap), _mm256_castsi256_pd(cycled)));
+    v.N = _mm256_blendv_epi8(v.N, k_.Cap, cycled);
     v.Active = _mm256_andnot_si256(cycled, v.Active);
-    const int active = _mm256_movemask_pd(_mm256_castsi256_pd(v.Active));
-    const int capped = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(v.N, k_.CapLess1)));
+    const int active = _mm256_movemask_ps(_mm256_castsi256_ps(v.Active));
+    const int capped = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(v.N, k_.CapLess1)));
     int live = 0;
     for (int lane = 0; lane < Lanes; ++lane)
       live |= (column_[g][lane] >= 0 ? 1 : 0) << lane;
@@ -221,8 +259,7 @@ private:
       for (int lane = 0; lane < Lanes; ++lane) {
         if (column_[g][lane] < 0) continue;
         if (lanes.Active[lane] != 0 && lanes.N[lane] < batch_.Cap) continue;
-        counts_[column_[g][lane]] =
-            static_cast<std::int32_t>(lanes.N[lane] < batch_.Cap ? lanes.N[lane] : batch_.Cap);
+        counts_[column_[g][lane]] = lanes.N[lane] < batch_.Cap ? lanes.N[lane] : batch_.Cap;
         column_[g][lane] = -1;
         Start(lanes, g, lane);
       }
@@ -230,38 +267,49 @@ private:
     }
     // Cycle detection (Brent): save the state when N passes NextSave, then double it.
     const __m256i save = _mm256_and_si256(
-        v.Active, _mm256_cmpgt_epi64(v.N, _mm256_sub_epi64(v.NextSave, _mm256_set1_epi64x(1))));
-    const __m256d saveMask = _mm256_castsi256_pd(save);
-    v.SavedX = _mm256_blendv_pd(v.SavedX, v.X, saveMask);
-    v.SavedY = _mm256_blendv_pd(v.SavedY, v.Y, saveMask);
-    v.NextSave = _mm256_castpd_si256(_mm256_blendv_pd(
-        _mm256_castsi256_pd(v.NextSave), _mm256_castsi256_pd(_mm256_add_epi64(v.N, v.N)), saveMask));
+        v.Active, _mm256_cmpgt_epi32(v.N, _mm256_sub_epi32(v.NextSave, _mm256_set1_epi32(1))));
+    const __m256 saveMask = _mm256_castsi256_ps(save);
+    v.SavedX = _mm256_blendv_ps(v.SavedX, v.X, saveMask);
+    v.SavedY = _mm256_blendv_ps(v.SavedY, v.Y, saveMask);
+    v.NextSave = _mm256_blendv_epi8(v.NextSave, _mm256_add_epi32(v.N, v.N), save);
   }
 
   // Checks the block of every lane that took steps unflagged (RowStats::Audit).
   void Audit(int g, const Snapshot &start, int flagged) {
-    LaneArrays end, begin;
+    LaneArrays end;
     end.Store(v_[g]);
-    begin.Store({start.X, start.Y, start.XX, start.YY, v_[g].Re, v_[g].Im, v_[g].SavedX, v_[g].SavedY,
-                 start.N, v_[g].NextSave, start.Active, v_[g].Flags, v_[g].Cycle});
+    alignas(32) float x[Lanes], y[Lanes], xx[Lanes], yy[Lanes];
+    alignas(32) std::int32_t n[Lanes], wasActive[Lanes];
+    _mm256_store_ps(x, start.X);
+    _mm256_store_ps(y, start.Y);
+    _mm256_store_ps(xx, start.XX);
+    _mm256_store_ps(yy, start.YY);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(n), start.N);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(wasActive), start.Active);
     for (int lane = 0; lane < Lanes; ++lane) {
-      if (column_[g][lane] < 0 || (flagged >> lane & 1) != 0 || begin.Active[lane] == 0) continue;
-      AuditLane({end.Re[lane], end.Im[lane], begin.X[lane], begin.Y[lane], begin.XX[lane], begin.YY[lane],
-                 end.X[lane], end.Y[lane], end.XX[lane], end.YY[lane],
-                 static_cast<std::int32_t>(end.N[lane] - begin.N[lane]), end.Active[lane] == 0},
+      if (column_[g][lane] < 0 || (flagged >> lane & 1) != 0 || wasActive[lane] == 0) continue;
+      AuditLane({end.Re[lane], end.Im[lane], x[lane], y[lane], xx[lane], yy[lane], end.X[lane], end.Y[lane],
+                 end.XX[lane], end.YY[lane], end.N[lane] - n[lane], end.Active[lane] == 0},
                 *batch_.Counters);
     }
   }
 
   // The flagged lanes' block again, with the exact scalar steps from its start.
   void Redo(LaneArrays &lanes, const Snapshot &start, int flagged) {
+    alignas(32) float x[Lanes], y[Lanes], xx[Lanes], yy[Lanes];
+    alignas(32) std::int32_t n[Lanes];
+    _mm256_store_ps(x, start.X);
+    _mm256_store_ps(y, start.Y);
+    _mm256_store_ps(xx, start.XX);
+    _mm256_store_ps(yy, start.YY);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(n), start.N);
     LaneSet set;
-    _mm256_store_pd(set.X, start.X);
-    _mm256_store_pd(set.Y, start.Y);
-    _mm256_store_pd(set.XX, start.XX);
-    _mm256_store_pd(set.YY, start.YY);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(set.N), start.N);
     for (int lane = 0; lane < Lanes; ++lane) {
+      set.X[lane] = x[lane];
+      set.Y[lane] = y[lane];
+      set.XX[lane] = xx[lane];
+      set.YY[lane] = yy[lane];
+      set.N[lane] = n[lane];
       set.Re[lane] = lanes.Re[lane];
       set.Im[lane] = lanes.Im[lane];
       set.SavedX[lane] = lanes.SavedX[lane];
@@ -271,32 +319,57 @@ private:
     const unsigned ended = RedoLanes(set, static_cast<unsigned>(flagged), batch_.Cap, Block);
     for (unsigned rest = static_cast<unsigned>(flagged); rest != 0; rest &= rest - 1) {
       const int lane = __builtin_ctz(rest);
-      lanes.X[lane] = set.X[lane];
-      lanes.Y[lane] = set.Y[lane];
-      lanes.XX[lane] = set.XX[lane];
-      lanes.YY[lane] = set.YY[lane];
-      lanes.SavedX[lane] = set.SavedX[lane];
-      lanes.SavedY[lane] = set.SavedY[lane];
-      lanes.N[lane] = set.N[lane];
-      lanes.NextSave[lane] = set.NextSave[lane];
+      lanes.X[lane] = static_cast<float>(set.X[lane]);
+      lanes.Y[lane] = static_cast<float>(set.Y[lane]);
+      lanes.XX[lane] = static_cast<float>(set.XX[lane]);
+      lanes.YY[lane] = static_cast<float>(set.YY[lane]);
+      lanes.SavedX[lane] = static_cast<float>(set.SavedX[lane]);
+      lanes.SavedY[lane] = static_cast<float>(set.SavedY[lane]);
+      lanes.N[lane] = static_cast<std::int32_t>(set.N[lane]);
+      lanes.NextSave[lane] = static_cast<std::int32_t>(set.NextSave[lane]);
       lanes.Active[lane] = (ended >> lane & 1) != 0 ? 0 : -1;
     }
   }
 
-  // Puts the next pixel of the row into the lane, or leaves it idle.
+  // Puts the next pixel of the row that does not end at its first step into the
+  // lane, after that step, or leaves the lane idle. The first step from z = 0
+  // gives x = Re c and y = Im c exactly, and squares that are exact products in
+  // double rounded once to single (Re c, Im c are below 2^64: no overflow). A
+  // pixel escaping there, or whose cap is 1, has the count 1.
   void Start(LaneArrays &lanes, int g, int lane) {
-    lanes.X[lane] = lanes.Y[lane] = lanes.XX[lane] = lanes.YY[lane] = 0.0;
-    lanes.SavedX[lane] = lanes.SavedY[lane] = 0.0;
+    lanes.X[lane] = lanes.Y[lane] = lanes.XX[lane] = lanes.YY[lane] = lanes.Im[lane] = 0.0f;
+    lanes.SavedX[lane] = lanes.SavedY[lane] = 0.0f;
+    lanes.Re[lane] = 0.0;
+    lanes.ImGate[lane] = static_cast<std::int32_t>(0x80000000u + static_cast<std::uint32_t>(GateLow));
     lanes.N[lane] = 0;
     lanes.NextSave[lane] = Block;
     lanes.Active[lane] = 0;
-    lanes.Re[lane] = lanes.Im[lane] = 0.0;
-    if (next_ >= batch_.Count) return;
-    lanes.Re[lane] = batch_.Re[next_];
-    lanes.Im[lane] = batch_.Im[next_];
-    lanes.Active[lane] = -1;
-    column_[g][lane] = batch_.Index[next_];
-    ++next_;
+    for (; next_ < batch_.Count; ++next_) {
+      const double re = batch_.Re[next_];
+      const double im = batch_.Im[next_];
+      const auto xx = static_cast<float>(re * re);
+      const auto yy = static_cast<float>(im * im);
+      if (static_cast<long double>(xx) + yy > 4 || batch_.Cap <= 1) {
+        counts_[batch_.Index[next_]] = 1;
+        continue;
+      }
+      lanes.X[lane] = static_cast<float>(re);
+      lanes.Y[lane] = static_cast<float>(im);
+      lanes.XX[lane] = xx;
+      lanes.YY[lane] = yy;
+      lanes.Re[lane] = re;
+      lanes.Im[lane] = static_cast<float>(im);
+      std::uint32_t imBits;
+      const float magnitude = static_cast<float>(im < 0 ? -im : im);
+      __builtin_memcpy(&imBits, &magnitude, sizeof imBits);
+      lanes.ImGate[lane] =
+          static_cast<std::int32_t>(imBits + static_cast<std::uint32_t>(GateLow) + 0x80000000u);
+      lanes.N[lane] = 1;
+      lanes.Active[lane] = -1;
+      column_[g][lane] = batch_.Index[next_];
+      ++next_;
+      return;
+    }
   }
 
   const PixelBatch &batch_;
@@ -309,16 +382,20 @@ private:
 
 } // namespace
 
-void RoundingsAvx2(const double *in, std::int32_t count, const Roundings &out) {
+void ImSumsAvx2(std::int32_t count, const ImSums &io) {
   Constants k;
   for (std::int32_t i = 0; i + Lanes <= count; i += Lanes) {
-    const __m256d a = _mm256_loadu_pd(in + i);
-    _mm256_storeu_pd(out.TiesEven + i, Round24(a, k));
-    __m256i midpoint;
-    _mm256_storeu_pd(out.TiesAway + i, Round24Away(a, k, midpoint));
-    const int midpoints = _mm256_movemask_pd(_mm256_castsi256_pd(midpoint));
+    const __m256 x = _mm256_loadu_ps(io.X + i);
+    const __m256 y = _mm256_loadu_ps(io.Y + i);
+    const __m256 im = _mm256_loadu_ps(io.Im + i);
+    const __m256i imGate = _mm256_add_epi32(
+        _mm256_castps_si256(_mm256_and_ps(im, k.Magnitude)),
+        _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(GateLow) + 0x80000000u)));
+    const __m256 twoX = _mm256_add_ps(x, x);
+    _mm256_storeu_ps(io.Sum + i, _mm256_fmadd_ps(twoX, y, im));
+    const int unsure = _mm256_movemask_ps(_mm256_castsi256_ps(ImSumUnsure(twoX, y, imGate, k)));
     for (int lane = 0; lane < Lanes; ++lane)
-      out.Midpoint[i + lane] = (midpoints >> lane & 1) != 0;
+      io.Unsure[i + lane] = (unsure >> lane & 1) != 0;
   }
 }
 
