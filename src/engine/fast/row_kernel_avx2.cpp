@@ -43,15 +43,20 @@ constexpr int Block = 12; // steps between two looks at the lanes
 // sum once to single, as the fma does. Outside, a double rounding could differ.
 // The test compares D = bits(|p|) - bits(|Im c|) for p = single(2xy), whose
 // exponent may exceed e(2xy) by one: D is within 2^23 of 2^23 (e(p) - e(Im c)),
-// so -14 * 2^23 <= D <= 39 * 2^23 implies the bounds above. Im c = 0 keeps y = 0
+// so -14 * 2^23 <= D <= 39 * 2^23 implies the bounds above. With
+// V = D - GateLow + GateTop, wrapping, the range is V >= GateTop: below it D
+// was under GateLow, and above GateHigh V passes 2^31 - 1 and wraps negative. Im c = 0 keeps y = 0
 // and p = 0, D = 0; p = 0 with Im c != 0 is flagged, harmlessly (x or y is 0
 // exactly, which is rare after the first step).
 constexpr std::int32_t GateLow = -14 * (1 << 23);
 constexpr std::int32_t GateHigh = 39 * (1 << 23);
+constexpr std::int32_t GateTop = 0x7FFFFFFF - (GateHigh - GateLow);
+// What a lane subtracts from bits(|p|) to get V: bits(|Im c|) + GateLow - GateTop.
+constexpr std::uint32_t GateBias = static_cast<std::uint32_t>(GateLow) - static_cast<std::uint32_t>(GateTop);
 
 struct Vectors {
   __m256 X, Y, XX, YY, Im;
-  __m256i ImGate;        // bits(|Im c|) + GateLow + 2^31, so that D's range is one signed compare
+  __m256i ImGate;        // bits(|Im c|) + GateBias, so that D's range is one signed compare
   __m256d ReLow, ReHigh; // Re c of lanes 0-3 and 4-7
   __m256 SavedX, SavedY;
   __m256i N, NextSave;
@@ -63,7 +68,7 @@ struct Vectors {
 struct Constants {
   __m256 Four = _mm256_set1_ps(4.0f);
   __m256 Magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-  __m256i GateMax = _mm256_set1_epi32(static_cast<std::int32_t>(0x80000000u + (GateHigh - GateLow)));
+  __m256i GateTop = _mm256_set1_epi32(vortelia::fast::detail::GateTop);
   __m256i LessOne = _mm256_set1_epi32(0x7FFFFFFF); // 2^31 - 1
   // bits(2^-27) - 1 with its top bit flipped, for an unsigned compare done signed.
   __m256i TinyBits = _mm256_set1_epi32(static_cast<std::int32_t>(0x32000000u - 1 + 0x80000000u));
@@ -83,7 +88,7 @@ inline __m256i TinySquares(__m256 xx, __m256 yy, const Constants &k) {
 // All ones where the Im z sum might not be exact in extended (see GateLow).
 inline __m256i ImSumUnsure(__m256 twoX, __m256 y, __m256i imGate, const Constants &k) {
   const __m256i product = _mm256_castps_si256(_mm256_and_ps(_mm256_mul_ps(twoX, y), k.Magnitude));
-  return _mm256_cmpgt_epi32(_mm256_sub_epi32(product, imGate), k.GateMax);
+  return _mm256_cmpgt_epi32(k.GateTop, _mm256_sub_epi32(product, imGate));
 }
 
 // Single roundings of (xx - yy) + Re c for the 8 lanes. xx, yy, Re c are 0 or of
@@ -188,7 +193,6 @@ public:
     for (int g = 0; g < Group; ++g) {
       LaneArrays lanes{};
       for (int lane = 0; lane < Lanes; ++lane) {
-        column_[g][lane] = -1;
         Start(lanes, g, lane);
       }
       lanes.Load(v_[g]);
@@ -198,13 +202,12 @@ public:
   bool Run() {
     std::int32_t blocks = 0;
     for (;;) {
-      bool live = false;
+      int live = 0;
       for (int g = 0; g < Group; ++g)
-        for (int lane = 0; lane < Lanes; ++lane)
-          live = live || column_[g][lane] >= 0;
-      if (!live) return true;
+        live |= live_[g];
+      if (live == 0) return Finish(true);
       if ((++blocks & 63) == 0 && batch_.ShouldStop != nullptr && batch_.ShouldStop(batch_.StopContext))
-        return false;
+        return Finish(false);
 
       Snapshot start[Group];
       for (int g = 0; g < Group; ++g) {
@@ -229,38 +232,38 @@ public:
   }
 
 private:
+  bool Finish(bool done) {
+    alignas(32) std::int64_t steps[4];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(steps), steps_);
+    batch_.Counters->VectorSteps += static_cast<std::uint64_t>(steps[0] + steps[1] + steps[2] + steps[3]);
+    return done;
+  }
+
   void EndBlock(int g, const Snapshot &start) {
     Vectors &v = v_[g];
     const int flagged = _mm256_movemask_ps(_mm256_castsi256_ps(v.Flags));
     if (batch_.Counters->Audit) [[unlikely]]
       Audit(g, start, flagged);
-    alignas(32) std::int32_t taken[Lanes];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(taken), _mm256_sub_epi32(v.N, start.N));
-    std::int64_t steps = 0;
-    for (int lane = 0; lane < Lanes; ++lane)
-      steps += taken[lane];
-    batch_.Counters->VectorSteps += static_cast<std::uint64_t>(steps);
+    const __m256i taken = _mm256_sub_epi32(v.N, start.N);
+    steps_ = _mm256_add_epi64(steps_, _mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(taken)),
+                                                       _mm256_cvtepi32_epi64(_mm256_extracti128_si256(taken, 1))));
     // A lane whose block went through unflagged and repeated a state: count M + 1.
     const __m256i cycled = _mm256_andnot_si256(v.Flags, v.Cycle);
     v.N = _mm256_blendv_epi8(v.N, k_.Cap, cycled);
     v.Active = _mm256_andnot_si256(cycled, v.Active);
     const int active = _mm256_movemask_ps(_mm256_castsi256_ps(v.Active));
     const int capped = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(v.N, k_.CapLess1)));
-    int live = 0;
-    for (int lane = 0; lane < Lanes; ++lane)
-      live |= (column_[g][lane] >= 0 ? 1 : 0) << lane;
-    if (flagged != 0 || (live & (~active | capped)) != 0) {
+    if (flagged != 0 || (live_[g] & (~active | capped)) != 0) {
       LaneArrays lanes;
       lanes.Store(v);
       if (flagged != 0) [[unlikely]] {
         Redo(lanes, start, flagged);
         batch_.Counters->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
       }
-      for (int lane = 0; lane < Lanes; ++lane) {
-        if (column_[g][lane] < 0) continue;
+      for (unsigned rest = static_cast<unsigned>(live_[g]); rest != 0; rest &= rest - 1) {
+        const int lane = __builtin_ctz(rest);
         if (lanes.Active[lane] != 0 && lanes.N[lane] < batch_.Cap) continue;
         counts_[column_[g][lane]] = lanes.N[lane] < batch_.Cap ? lanes.N[lane] : batch_.Cap;
-        column_[g][lane] = -1;
         Start(lanes, g, lane);
       }
       lanes.Load(v);
@@ -287,7 +290,7 @@ private:
     _mm256_store_si256(reinterpret_cast<__m256i *>(n), start.N);
     _mm256_store_si256(reinterpret_cast<__m256i *>(wasActive), start.Active);
     for (int lane = 0; lane < Lanes; ++lane) {
-      if (column_[g][lane] < 0 || (flagged >> lane & 1) != 0 || wasActive[lane] == 0) continue;
+      if ((live_[g] >> lane & 1) == 0 || (flagged >> lane & 1) != 0 || wasActive[lane] == 0) continue;
       AuditLane({end.Re[lane], end.Im[lane], x[lane], y[lane], xx[lane], yy[lane], end.X[lane], end.Y[lane],
                  end.XX[lane], end.YY[lane], end.N[lane] - n[lane], end.Active[lane] == 0},
                 *batch_.Counters);
@@ -340,10 +343,11 @@ private:
     lanes.X[lane] = lanes.Y[lane] = lanes.XX[lane] = lanes.YY[lane] = lanes.Im[lane] = 0.0f;
     lanes.SavedX[lane] = lanes.SavedY[lane] = 0.0f;
     lanes.Re[lane] = 0.0;
-    lanes.ImGate[lane] = static_cast<std::int32_t>(0x80000000u + static_cast<std::uint32_t>(GateLow));
+    lanes.ImGate[lane] = static_cast<std::int32_t>(GateBias);
     lanes.N[lane] = 0;
     lanes.NextSave[lane] = Block;
     lanes.Active[lane] = 0;
+    live_[g] &= ~(1 << lane);
     for (; next_ < batch_.Count; ++next_) {
       const double re = batch_.Re[next_];
       const double im = batch_.Im[next_];
@@ -362,11 +366,11 @@ private:
       std::uint32_t imBits;
       const float magnitude = static_cast<float>(im < 0 ? -im : im);
       __builtin_memcpy(&imBits, &magnitude, sizeof imBits);
-      lanes.ImGate[lane] =
-          static_cast<std::int32_t>(imBits + static_cast<std::uint32_t>(GateLow) + 0x80000000u);
+      lanes.ImGate[lane] = static_cast<std::int32_t>(imBits + GateBias);
       lanes.N[lane] = 1;
       lanes.Active[lane] = -1;
       column_[g][lane] = batch_.Index[next_];
+      live_[g] |= 1 << lane;
       ++next_;
       return;
     }
@@ -376,7 +380,9 @@ private:
   std::int32_t *counts_;
   Constants k_;
   Vectors v_[Group];
-  std::int64_t column_[Group][Lanes]; // the lane's pixel, -1 when idle
+  std::int64_t column_[Group][Lanes]; // the lane's pixel, where live
+  int live_[Group] = {};             // bit mask of the lanes holding a pixel
+  __m256i steps_ = _mm256_setzero_si256(); // steps the lanes took, summed in four
   std::int32_t next_ = 0;
 };
 
@@ -390,7 +396,7 @@ void ImSumsAvx2(std::int32_t count, const ImSums &io) {
     const __m256 im = _mm256_loadu_ps(io.Im + i);
     const __m256i imGate = _mm256_add_epi32(
         _mm256_castps_si256(_mm256_and_ps(im, k.Magnitude)),
-        _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(GateLow) + 0x80000000u)));
+        _mm256_set1_epi32(static_cast<std::int32_t>(GateBias)));
     const __m256 twoX = _mm256_add_ps(x, x);
     _mm256_storeu_ps(io.Sum + i, _mm256_fmadd_ps(twoX, y, im));
     const int unsure = _mm256_movemask_ps(_mm256_castsi256_ps(ImSumUnsure(twoX, y, imGate, k)));
