@@ -66,8 +66,9 @@ struct Vectors {
 };
 
 struct Constants {
-  __m256 Four = _mm256_set1_ps(4.0f);
-  __m256 Magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  __m256i FourBits = _mm256_set1_epi32(0x40800000); // bits(4)
+  __m256i AboveFour = _mm256_set1_epi32(0x40800001);
+  __m256i Magnitude = _mm256_set1_epi32(0x7FFFFFFF);
   __m256i GateTop = _mm256_set1_epi32(vortelia::fast::detail::GateTop);
   __m256i LessOne = _mm256_set1_epi32(0x7FFFFFFF); // 2^31 - 1
   // bits(2^-27) - 1 with its top bit flipped, for an unsigned compare done signed.
@@ -80,14 +81,16 @@ struct Constants {
 // summing it with the others would not be exact in double. The squares are not
 // negative, so their bits order as they do; bits - 1 takes 0 above every other
 // square, and adding 2^31 to both sides lets a signed compare order them unsigned.
+// (Integer instructions where they do the same: they leave the floating-point
+// adders, which the conversions keep busy, to the arithmetic.)
 inline __m256i TinySquares(__m256 xx, __m256 yy, const Constants &k) {
-  const __m256i smaller = _mm256_castps_si256(_mm256_min_ps(xx, yy));
+  const __m256i smaller = _mm256_min_epu32(_mm256_castps_si256(xx), _mm256_castps_si256(yy));
   return _mm256_cmpgt_epi32(k.TinyBits, _mm256_add_epi32(smaller, k.LessOne));
 }
 
 // All ones where the Im z sum might not be exact in extended (see GateLow).
 inline __m256i ImSumUnsure(__m256 twoX, __m256 y, __m256i imGate, const Constants &k) {
-  const __m256i product = _mm256_castps_si256(_mm256_and_ps(_mm256_mul_ps(twoX, y), k.Magnitude));
+  const __m256i product = _mm256_and_si256(_mm256_castps_si256(_mm256_mul_ps(twoX, y)), k.Magnitude);
   return _mm256_cmpgt_epi32(k.GateTop, _mm256_sub_epi32(product, imGate));
 }
 
@@ -121,19 +124,22 @@ template <bool CompareSaved> inline void Step(Vectors &v, const Constants &k) {
   // Unflagged squares are 0 or at least 2^-27, so xx + yy is exact in extended and
   // S > 4 is the reference's test. single(S) > 4 implies S > 4; S > 4 with
   // single(S) <= 4 leaves single(S) = 4, which is flagged. A square above 4
-  // makes both sums exceed 4.
-  const __m256 sum = _mm256_add_ps(xx, yy);
+  // makes both sums exceed 4. An active lane's sum is not negative, nor NaN, so
+  // its bits order as its value does.
+  const __m256i sum = _mm256_castps_si256(_mm256_add_ps(xx, yy));
   v.N = _mm256_sub_epi32(v.N, active);
-  v.Active = _mm256_and_si256(active, _mm256_castps_si256(_mm256_cmp_ps(sum, k.Four, _CMP_LE_OQ)));
-  const __m256i four = _mm256_castps_si256(_mm256_cmp_ps(sum, k.Four, _CMP_EQ_OQ));
+  v.Active = _mm256_and_si256(active, _mm256_cmpgt_epi32(k.AboveFour, sum));
+  const __m256i four = _mm256_cmpeq_epi32(sum, k.FourBits);
   const __m256i any = _mm256_or_si256(_mm256_or_si256(unsure, four), TinySquares(xx, yy, k));
   v.Flags = _mm256_or_si256(v.Flags, _mm256_and_si256(active, any));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
-  // Comparing at every other step only delays that proof, by at most a cycle.
+  // Comparing at every other step only delays that proof, by at most a cycle;
+  // comparing bits only misses a repetition that differs in the sign of a zero.
   if constexpr (CompareSaved) {
-    const __m256 cycle =
-        _mm256_and_ps(_mm256_cmp_ps(x, v.SavedX, _CMP_EQ_OQ), _mm256_cmp_ps(y, v.SavedY, _CMP_EQ_OQ));
-    v.Cycle = _mm256_or_si256(v.Cycle, _mm256_and_si256(active, _mm256_castps_si256(cycle)));
+    const __m256i cycle =
+        _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_castps_si256(x), _mm256_castps_si256(v.SavedX)),
+                         _mm256_cmpeq_epi32(_mm256_castps_si256(y), _mm256_castps_si256(v.SavedY)));
+    v.Cycle = _mm256_or_si256(v.Cycle, _mm256_and_si256(active, cycle));
   }
   v.X = x;
   v.Y = y;
@@ -395,7 +401,7 @@ void ImSumsAvx2(std::int32_t count, const ImSums &io) {
     const __m256 y = _mm256_loadu_ps(io.Y + i);
     const __m256 im = _mm256_loadu_ps(io.Im + i);
     const __m256i imGate = _mm256_add_epi32(
-        _mm256_castps_si256(_mm256_and_ps(im, k.Magnitude)),
+        _mm256_and_si256(_mm256_castps_si256(im), k.Magnitude),
         _mm256_set1_epi32(static_cast<std::int32_t>(GateBias)));
     const __m256 twoX = _mm256_add_ps(x, x);
     _mm256_storeu_ps(io.Sum + i, _mm256_fmadd_ps(twoX, y, im));
