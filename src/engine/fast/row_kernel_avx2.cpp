@@ -274,13 +274,17 @@ private:
       }
       lanes.Load(v);
     }
-    // Cycle detection (Brent): save the state when N passes NextSave, then double it.
+    // Cycle detection (Brent's scheme with a slower growth): save the state when N
+    // passes NextSave; the gap to the next save is a block, or N / 8 once that is
+    // more. A cycle of length L is found once a gap reaches L, so a short cycle
+    // soon after the orbit settles, where doubling the gaps would wait for N = 2T.
     const __m256i save = _mm256_and_si256(
         v.Active, _mm256_cmpgt_epi32(v.N, _mm256_sub_epi32(v.NextSave, _mm256_set1_epi32(1))));
     const __m256 saveMask = _mm256_castsi256_ps(save);
+    const __m256i gap = _mm256_max_epi32(_mm256_set1_epi32(Block), _mm256_srli_epi32(v.N, 3));
     v.SavedX = _mm256_blendv_ps(v.SavedX, v.X, saveMask);
     v.SavedY = _mm256_blendv_ps(v.SavedY, v.Y, saveMask);
-    v.NextSave = _mm256_blendv_epi8(v.NextSave, _mm256_add_epi32(v.N, v.N), save);
+    v.NextSave = _mm256_blendv_epi8(v.NextSave, _mm256_add_epi32(v.N, gap), save);
   }
 
   // Checks the block of every lane that took steps unflagged (RowStats::Audit).
