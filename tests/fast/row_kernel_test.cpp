@@ -159,6 +159,11 @@ TEST_P(RowKernel, SquaresAddingUpToFour) {
     rows.push_back({0.5f, -2.0f, -2.0f, 9, limit});
     rows.push_back({0x1p-23f, -8 * 0x1p-23f, 2.0f, 16, limit});
     rows.push_back({0.5f, -1.0f, 1.0f, 6, limit});
+    // Re c = +-2 beside an Im c whose square is at, just above and just below
+    // 2^-62, half the extended ulp of 4: whether the first step's sum passes 4.
+    for (float im : {0x1p-31f, 0x1.000002p-31f, 0x1.fffffep-32f})
+      for (float sign : {-1.0f, 1.0f})
+        rows.push_back({4.0f, -2.0f, sign * im, 2, limit});
   }
   Check(rows);
 }

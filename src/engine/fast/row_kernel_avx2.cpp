@@ -196,6 +196,9 @@ public:
   RowRun(const PixelBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
     k_.CapLess1 = _mm256_set1_epi32(batch.Cap - 1);
     k_.Cap = _mm256_set1_epi32(batch.Cap);
+    // Hides the constants' values from the optimiser, which otherwise rewrites
+    // a compare against one into a minimum and a compare (GCC 12).
+    __asm__("" : "+m"(k_));
     for (int g = 0; g < Group; ++g) {
       LaneArrays lanes{};
       for (int lane = 0; lane < Lanes; ++lane) {
@@ -251,8 +254,9 @@ private:
     if (batch_.Counters->Audit) [[unlikely]]
       Audit(g, start, flagged);
     const __m256i taken = _mm256_sub_epi32(v.N, start.N);
-    steps_ = _mm256_add_epi64(steps_, _mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(taken)),
-                                                       _mm256_cvtepi32_epi64(_mm256_extracti128_si256(taken, 1))));
+    steps_ =
+        _mm256_add_epi64(steps_, _mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(taken)),
+                                                  _mm256_cvtepi32_epi64(_mm256_extracti128_si256(taken, 1))));
     // A lane whose block went through unflagged and repeated a state: count M + 1.
     const __m256i cycled = _mm256_andnot_si256(v.Flags, v.Cycle);
     v.N = _mm256_blendv_epi8(v.N, k_.Cap, cycled);
@@ -350,48 +354,63 @@ private:
   // double rounded once to single (Re c, Im c are below 2^64: no overflow). A
   // pixel escaping there, or whose cap is 1, has the count 1.
   void Start(LaneArrays &lanes, int g, int lane) {
-    lanes.X[lane] = lanes.Y[lane] = lanes.XX[lane] = lanes.YY[lane] = lanes.Im[lane] = 0.0f;
-    lanes.SavedX[lane] = lanes.SavedY[lane] = 0.0f;
-    lanes.Re[lane] = 0.0;
-    lanes.ImGate[lane] = static_cast<std::int32_t>(GateBias);
-    lanes.N[lane] = 0;
-    lanes.NextSave[lane] = Block;
-    lanes.Active[lane] = 0;
-    live_[g] &= ~(1 << lane);
+    const std::int32_t cap = batch_.Cap;
     for (; next_ < batch_.Count; ++next_) {
       const double re = batch_.Re[next_];
       const double im = batch_.Im[next_];
       const auto xx = static_cast<float>(re * re);
       const auto yy = static_cast<float>(im * im);
-      if (static_cast<long double>(xx) + yy > 4 || batch_.Cap <= 1) {
+      if (EscapesFirst(xx, yy) || cap <= 1) {
         counts_[batch_.Index[next_]] = 1;
         continue;
       }
-      lanes.X[lane] = static_cast<float>(re);
-      lanes.Y[lane] = static_cast<float>(im);
-      lanes.XX[lane] = xx;
-      lanes.YY[lane] = yy;
-      lanes.Re[lane] = re;
-      lanes.Im[lane] = static_cast<float>(im);
+      const auto imSingle = static_cast<float>(im);
       std::uint32_t imBits;
-      const float magnitude = static_cast<float>(im < 0 ? -im : im);
+      const float magnitude = imSingle < 0 ? -imSingle : imSingle;
       __builtin_memcpy(&imBits, &magnitude, sizeof imBits);
-      lanes.ImGate[lane] = static_cast<std::int32_t>(imBits + GateBias);
-      lanes.N[lane] = 1;
-      lanes.Active[lane] = -1;
+      Put(lanes, lane, static_cast<float>(re), imSingle, xx, yy, re, imBits, 1, -1);
       column_[g][lane] = batch_.Index[next_];
       live_[g] |= 1 << lane;
       ++next_;
       return;
     }
+    Put(lanes, lane, 0.0f, 0.0f, 0.0f, 0.0f, 0.0, 0, 0, 0);
+    live_[g] &= ~(1 << lane);
+  }
+
+  // The reference's escape test, extended(xx + yy) > 4. A double sum above 4
+  // exceeds 4 + 2^-51, so the extended one is above 4 too; below 4 neither is.
+  // A double sum of 4 is exact unless a square is 4: below 4 a single is at most
+  // 4 - 2^-22, so a sum near 4 takes the other above 2^-22, and two such singles
+  // sum exactly. With 4 itself, extended 4 + t exceeds 4 when t is above half its
+  // ulp there, 2^-62 (a tie rounds to the even 4).
+  static bool EscapesFirst(float xx, float yy) {
+    const double sum = static_cast<double>(xx) + yy;
+    if (sum != 4.0) return sum > 4.0;
+    return xx == 4.0f ? yy > 0x1p-62f : yy == 4.0f && xx > 0x1p-62f;
+  }
+
+  static void Put(LaneArrays &lanes, int lane, float x, float y, float xx, float yy, double re,
+                  std::uint32_t imBits, std::int32_t n, std::int32_t active) {
+    lanes.X[lane] = x;
+    lanes.Y[lane] = y;
+    lanes.XX[lane] = xx;
+    lanes.YY[lane] = yy;
+    lanes.Im[lane] = y;
+    lanes.Re[lane] = re;
+    lanes.ImGate[lane] = static_cast<std::int32_t>(imBits + GateBias);
+    lanes.SavedX[lane] = lanes.SavedY[lane] = 0.0f;
+    lanes.N[lane] = n;
+    lanes.NextSave[lane] = Block;
+    lanes.Active[lane] = active;
   }
 
   const PixelBatch &batch_;
   std::int32_t *counts_;
   Constants k_;
   Vectors v_[Group];
-  std::int64_t column_[Group][Lanes]; // the lane's pixel, where live
-  int live_[Group] = {};             // bit mask of the lanes holding a pixel
+  std::int64_t column_[Group][Lanes];      // the lane's pixel, where live
+  int live_[Group] = {};                   // bit mask of the lanes holding a pixel
   __m256i steps_ = _mm256_setzero_si256(); // steps the lanes took, summed in four
   std::int32_t next_ = 0;
 };
@@ -404,9 +423,8 @@ void ImSumsAvx2(std::int32_t count, const ImSums &io) {
     const __m256 x = _mm256_loadu_ps(io.X + i);
     const __m256 y = _mm256_loadu_ps(io.Y + i);
     const __m256 im = _mm256_loadu_ps(io.Im + i);
-    const __m256i imGate = _mm256_add_epi32(
-        _mm256_and_si256(_mm256_castps_si256(im), k.Magnitude),
-        _mm256_set1_epi32(static_cast<std::int32_t>(GateBias)));
+    const __m256i imGate = _mm256_add_epi32(_mm256_and_si256(_mm256_castps_si256(im), k.Magnitude),
+                                            _mm256_set1_epi32(static_cast<std::int32_t>(GateBias)));
     const __m256 twoX = _mm256_add_ps(x, x);
     _mm256_storeu_ps(io.Sum + i, _mm256_fmadd_ps(twoX, y, im));
     const int unsure = _mm256_movemask_ps(_mm256_castsi256_ps(ImSumUnsure(twoX, y, imGate, k)));
