@@ -313,10 +313,6 @@ TEST(ExactEscapeCount, MatchesTheReference) {
     EXPECT_EQ(ExactEscapeCount(c.Re, c.Im, c.Limit), c.Count) << c.Re << " " << c.Im;
 }
 
-// The building blocks of the vector kernels on their own: Veltkamp's split is
-// the single rounding, ties to even, on every tie of a binade (all binades
-// follow by scaling) and on random doubles; the rounding with ties away differs
-// only on midpoints; the midpoint test is exact.
 // Points where the vector kernels once gave another count than the reference:
 // an exact redo of a block ended on a tiny square (yy below 2^-27, from an Im z
 // passing near 0 just off the real axis), and the next block summed it in double
@@ -368,61 +364,21 @@ TEST_P(RowKernel, HazardFamiliesSample) {
   Check(rows);
 }
 
-TEST(Avx512Roundings, MatchSinglePrecisionRounding) {
-  const KernelIsa isa = KernelIsa::Avx512;
-  if (!KernelAvailable(isa)) GTEST_SKIP() << "this processor cannot run the " << KernelName(isa) << " kernel";
-  const auto hook = &detail::RoundingsAvx512;
-  // Every tie of [1, 2): 25 significant bits, the last one set.
-  std::vector<double> ties;
-  for (std::uint32_t a = (1u << 24) + 1; a < (1u << 25); a += 2)
-    ties.push_back(std::ldexp(a, -24));
-  // Random doubles over the single range, and their neighbours towards 0.
-  std::vector<double> others;
-  std::mt19937_64 random(7);
-  for (int i = 0; i < 100000; ++i) {
-    const double fraction = 1.0 + static_cast<double>(random() >> 12) * 0x1p-52;
-    const double value =
-        std::ldexp(random() % 2 ? fraction : -fraction, static_cast<int>(random() % 240) - 120);
-    others.push_back(value);
-    others.push_back(std::nextafter(value, 0.0));
-    others.push_back(static_cast<float>(value)); // a single itself
-  }
-  while (others.size() % 8 != 0)
-    others.push_back(1.0);
-  const auto isMidpoint = [](double a) {
-    int exponent = 0;
-    const double scaled = std::ldexp(std::fabs(std::frexp(a, &exponent)), 25); // 25 significant bits
-    return scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0;
-  };
-  for (const std::vector<double> *in : {&ties, &others}) {
-    const std::size_t size = in->size();
-    std::vector<double> even(size), away(size);
-    std::unique_ptr<bool[]> midpoint(new bool[size]);
-    hook(in->data(), static_cast<std::int32_t>(size), {even.data(), away.data(), midpoint.get()});
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      const double a = (*in)[i];
-      const double single = static_cast<float>(a);
-      const bool tie = in == &ties || isMidpoint(a);
-      // The other neighbour of a tie is its mirror image across it.
-      const double fromZero = tie && std::fabs(single) < std::fabs(a) ? 2 * a - single : single;
-      if (even[i] != single || midpoint[i] != tie || away[i] != fromZero)
-        if (++wrong <= 5)
-          ADD_FAILURE() << KernelName(isa) << std::hexfloat << " " << a << ": even " << even[i] << " away "
-                        << away[i] << " midpoint " << midpoint[i];
-    }
-    EXPECT_EQ(wrong, 0u) << KernelName(isa);
-  }
-}
-
-// The AVX2 kernel's Im z step: one fma rounds the exact 2xy + Im c to single,
+// The vector kernels' Im z step: one fma rounds the exact 2xy + Im c to single,
 // where the reference rounds it to extended first. Wherever the step is not
 // flagged, the exact sum must fit in extended (so both are one rounding) and the
 // fma must give the reference's value. The cases aimed at are sums whose terms
 // lie far apart and whose exact value sits just off a single-precision midpoint:
 // there the double rounding of the reference differs, and only the flag saves it.
-TEST(Avx2ImSums, UnflaggedStepsAreTheReferences) {
-  if (!KernelAvailable(KernelIsa::Avx2)) GTEST_SKIP() << "this processor cannot run the avx2 kernel";
+class KernelImSums : public testing::TestWithParam<KernelIsa> {};
+
+INSTANTIATE_TEST_SUITE_P(VectorKernels, KernelImSums, testing::Values(KernelIsa::Avx2, KernelIsa::Avx512),
+                         KernelCaseName);
+
+TEST_P(KernelImSums, UnflaggedStepsAreTheReferences) {
+  const KernelIsa isa = GetParam();
+  if (!KernelAvailable(isa)) GTEST_SKIP() << "this processor cannot run the " << KernelName(isa) << " kernel";
+  const auto hook = isa == KernelIsa::Avx2 ? &detail::ImSumsAvx2 : &detail::ImSumsAvx512;
   std::vector<float> xs, ys, ims;
   const auto add = [&](float x, float y, float im) {
     xs.push_back(x);
@@ -452,14 +408,13 @@ TEST(Avx2ImSums, UnflaggedStepsAreTheReferences) {
   // 2xy on a midpoint (x = y = 1 + 2^-12 gives 2 + 2^-10 + 2^-23), Im c tiny beside it.
   for (int i = 0; i < 20000; ++i)
     add(1.0f + 0x1p-12f, 1.0f + 0x1p-12f, single(-60, -30));
-  while (xs.size() % 8 != 0)
+  while (xs.size() % 16 != 0)
     add(0.0f, 0.0f, 0.0f);
 
   const std::size_t size = xs.size();
   std::vector<float> sums(size);
   std::unique_ptr<bool[]> unsure(new bool[size]);
-  detail::ImSumsAvx2(static_cast<std::int32_t>(size),
-                     {xs.data(), ys.data(), ims.data(), sums.data(), unsure.get()});
+  hook(static_cast<std::int32_t>(size), {xs.data(), ys.data(), ims.data(), sums.data(), unsure.get()});
   std::size_t usualFlagged = 0, differing = 0, wrong = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const Extended product = static_cast<Extended>(xs[i]) * ys[i] * 2; // exact: 48 bits
@@ -472,7 +427,7 @@ TEST(Avx2ImSums, UnflaggedStepsAreTheReferences) {
     if (i < Usual && unsure[i]) ++usualFlagged;
     if (!unsure[i] && (error != 0 || sums[i] != reference))
       if (++wrong <= 5)
-        ADD_FAILURE() << std::hexfloat << "x " << xs[i] << " y " << ys[i] << " im " << ims[i] << ": fma "
+        ADD_FAILURE() << KernelName(isa) << std::hexfloat << " x " << xs[i] << " y " << ys[i] << " im " << ims[i] << ": fma "
                       << sums[i] << " reference " << reference;
   }
   EXPECT_EQ(wrong, 0u);

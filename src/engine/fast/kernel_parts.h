@@ -29,6 +29,26 @@ struct Orbit {
 // the state repeats an earlier one; otherwise 0 and `orbit` holds the new state.
 std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps);
 
+// The single-precision kernels' test of the Im z step, y' = fma(2x, y, Im c).
+// The sum 2xy + Im c is exact in extended precision (64 bits) unless its terms
+// lie far apart: with e the binary exponents, 2xy a 48-bit product,
+//   e(Im c) - e(2xy) <= 15  and  e(2xy) - e(Im c) <= 39
+// keep the exact sum within 64 significant bits (49 when they overlap, else
+// 2 + 47 + the gap, or 2 + 23 + the gap). Then the reference rounds the exact
+// sum once to single, as the fma does; outside, its double rounding could differ.
+// The kernels compare D = bits(|p|) - bits(|Im c|) for p = single(2xy), whose
+// exponent may exceed e(2xy) by one: D is within 2^23 of 2^23 (e(p) - e(Im c)),
+// so GateLow <= D <= GateHigh implies the bounds above. With
+// V = D - GateLow + GateTop, wrapping, the range is V >= GateTop: below it D was
+// under GateLow, and above GateHigh V passes 2^31 - 1 and wraps negative.
+// p = 0 is always exact: 2xy = 0 leaves Im c, and a product below single's
+// range is far below half an extended ulp of an Im c of at least 2^-60.
+constexpr std::int32_t GateLow = -14 * (1 << 23);
+constexpr std::int32_t GateHigh = 39 * (1 << 23);
+constexpr std::int32_t GateTop = 0x7FFFFFFF - (GateHigh - GateLow);
+// What a lane subtracts from bits(|p|) to get V: bits(|Im c|) + GateLow - GateTop.
+constexpr std::uint32_t GateBias = static_cast<std::uint32_t>(GateLow) - static_cast<std::uint32_t>(GateTop);
+
 // What a kernel counts while it runs; RowStats takes it over afterwards.
 struct KernelCounters {
   std::uint64_t VectorSteps; // steps the vector lanes took, each active lane's step counted once
@@ -54,9 +74,9 @@ struct PixelBatch {
   const void *StopContext;
 };
 
-// One vector's lanes in memory (up to 8), for the rare work done lane by lane.
+// One vector's lanes in memory (up to 16), for the rare work done lane by lane.
 struct LaneSet {
-  static constexpr int Lanes = 8;
+  static constexpr int Lanes = 16;
   alignas(64) double X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes];
   alignas(64) double Re[Lanes], Im[Lanes], SavedX[Lanes], SavedY[Lanes];
   alignas(64) std::int64_t N[Lanes], NextSave[Lanes];
@@ -81,20 +101,9 @@ struct LaneBlock {
 // the audit, as wrong where the lane's end state or escape differs.
 void AuditLane(const LaneBlock &lane, KernelCounters &counters);
 
-// The roundings of the AVX-512 kernel applied to `count` doubles, so that tests can check
-// them on their own: to 24 bits with ties to even (Veltkamp's split), to 24
-// bits with ties away from zero, and whether the double is a midpoint of single
-// precision.
-struct Roundings {
-  double *TiesEven;
-  double *TiesAway;
-  bool *Midpoint;
-};
-void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out);
-
-// The Im z step of the AVX2 kernel applied to `count` lanes of singles x, y and
-// Im c, so that tests can check it on its own: its sum, single(2xy + Im c) as
-// the fma rounds it, and whether the kernel would flag the step as unsure.
+// The Im z step of a single-precision kernel applied to `count` lanes of singles
+// x, y and Im c, so that tests can check it on its own: its sum, single(2xy + Im c)
+// as the fma rounds it, and whether the kernel would flag the step as unsure.
 struct ImSums {
   const float *X;
   const float *Y;
@@ -103,6 +112,7 @@ struct ImSums {
   bool *Unsure;
 };
 void ImSumsAvx2(std::int32_t count, const ImSums &io);
+void ImSumsAvx512(std::int32_t count, const ImSums &io);
 
 // Each writes counts[Index[i]] for every pixel of the batch; false when stopped.
 bool CountsAvx2(const PixelBatch &batch, std::int32_t *counts);
@@ -111,6 +121,6 @@ bool CountsAvx512(const PixelBatch &batch, std::int32_t *counts);
 // No constructor, destructor or member function to be emitted in a kernel's unit.
 static_assert(std::is_trivial_v<Orbit> && std::is_trivial_v<KernelCounters> &&
               std::is_trivial_v<PixelBatch> && std::is_trivial_v<LaneSet> && std::is_trivial_v<LaneBlock> &&
-              std::is_trivial_v<Roundings> && std::is_trivial_v<ImSums>);
+              std::is_trivial_v<ImSums>);
 
 } // namespace vortelia::fast::detail

@@ -35,25 +35,6 @@ constexpr int Lanes = 8;
 constexpr int Group = 4;  // independent vectors interleaved to hide the latency of a step
 constexpr int Block = 12; // steps between two looks at the lanes
 
-// The Im z sum 2xy + Im c is exact in extended precision (64 bits) unless its
-// terms lie far apart: with e the binary exponents, 2xy a 48-bit product,
-//   e(Im c) - e(2xy) <= 15  and  e(2xy) - e(Im c) <= 39
-// keep the exact sum within 64 significant bits (49 when they overlap, else
-// 2 + 47 + the gap, or 2 + 23 + the gap). Then the reference rounds the exact
-// sum once to single, as the fma does. Outside, a double rounding could differ.
-// The test compares D = bits(|p|) - bits(|Im c|) for p = single(2xy), whose
-// exponent may exceed e(2xy) by one: D is within 2^23 of 2^23 (e(p) - e(Im c)),
-// so -14 * 2^23 <= D <= 39 * 2^23 implies the bounds above. With
-// V = D - GateLow + GateTop, wrapping, the range is V >= GateTop: below it D
-// was under GateLow, and above GateHigh V passes 2^31 - 1 and wraps negative. Im c = 0 keeps y = 0
-// and p = 0, D = 0; p = 0 with Im c != 0 is flagged, harmlessly (x or y is 0
-// exactly, which is rare after the first step).
-constexpr std::int32_t GateLow = -14 * (1 << 23);
-constexpr std::int32_t GateHigh = 39 * (1 << 23);
-constexpr std::int32_t GateTop = 0x7FFFFFFF - (GateHigh - GateLow);
-// What a lane subtracts from bits(|p|) to get V: bits(|Im c|) + GateLow - GateTop.
-constexpr std::uint32_t GateBias = static_cast<std::uint32_t>(GateLow) - static_cast<std::uint32_t>(GateTop);
-
 struct Vectors {
   __m256 X, Y, XX, YY, Im;
   __m256i ImGate;        // bits(|Im c|) + GateBias, so that D's range is one signed compare
@@ -88,7 +69,9 @@ inline __m256i TinySquares(__m256 xx, __m256 yy, const Constants &k) {
   return _mm256_cmpgt_epi32(k.TinyBits, _mm256_add_epi32(smaller, k.LessOne));
 }
 
-// All ones where the Im z sum might not be exact in extended (see GateLow).
+// All ones where the Im z sum might not be exact in extended (see GateLow in
+// kernel_parts.h). p = 0 is flagged too (when Im c != 0), harmlessly: after a
+// lane's first step, which Start takes, x or y is rarely 0 exactly.
 inline __m256i ImSumUnsure(__m256 twoX, __m256 y, __m256i imGate, const Constants &k) {
   const __m256i product = _mm256_and_si256(_mm256_castps_si256(_mm256_mul_ps(twoX, y)), k.Magnitude);
   return _mm256_cmpgt_epi32(k.GateTop, _mm256_sub_epi32(product, imGate));

@@ -1,11 +1,14 @@
-// The row kernel for AVX-512F: 8 double lanes per vector, several vectors in
-// flight. Compiled with -mavx512f for this file only; it includes no header with
-// inline functions besides the intrinsics (see kernel_parts.h).
+// The row kernel for AVX-512F: 16 single-precision lanes per vector, several
+// vectors in flight. Compiled with -mavx512f for this file only; it includes no
+// header with inline functions besides the intrinsics (see kernel_parts.h).
 //
-// Why double lanes give the reference's counts. Each lane holds x, y, xx, yy
-// as double values that are always single-precision values, and performs:
-//   y' = Round24(fma(2x, y, Im c))   x' = Round24((xx - yy) + Re c)
-//   xx' = Round24(x' x')  yy' = Round24(y' y')   escape when xx' + yy' > 4.
+// Why single lanes give the reference's counts. The state x, y, xx, yy is
+// single precision in the reference too; only its sums are extended. A lane
+// performs
+//   y' = fma(2x, y, Im c)                 one rounding of the exact sum, to single
+//   x' = single((xx - yy) + Re c)         the sum in double, exact
+//   xx' = x' x', yy' = y' y'              one rounding of the exact square, to single
+//   escape when xx' + yy' > 4             the sum rounded to single; a tie at 4 is flagged
 // The proofs of each shortcut stand next to it; where a lane cannot prove its
 // step, it is flagged and its block of steps is redone with ExactSteps.
 //
@@ -15,6 +18,7 @@
 //   producer stores them so (a fresh pixel starts from zeros).
 // - xx + yy <= 4, so |x|, |y| <= 2, and |Re c| <= 2 after the first step: a
 //   lane is active only at its start or after a step whose escape test failed.
+//   (At the start xx = yy = 0, and the first Re z sum is Re c itself.)
 // - xx and yy are 0 or at least 2^-27, so that the first step's Re z sum is
 //   exact. An exact redo may end on any square, so this is tested at every
 //   block's start (in RunBlock), not inherited.
@@ -34,108 +38,108 @@ namespace vortelia::fast::detail {
 
 namespace {
 
-constexpr int Lanes = 8;
-constexpr int Group = 4;       // independent vectors interleaved to hide the latency of a step
+constexpr int Lanes = 16;
+constexpr int Half = 8;        // lanes of a double vector
+constexpr int Group = 3;       // independent vectors interleaved to hide the latency of a step
 constexpr int Block = 16;      // steps between two looks at the lanes
 constexpr int SaveEvery = 4;   // steps between the states compared with early in an orbit (see RunBlock)
 constexpr int EarlyOrbit = 64; // steps before a block below which a lane takes those extra states
+constexpr std::uint32_t Unmarked = 0x7FFFFFFF; // N without the mark of a repetition
 
 // What a block of steps changes, kept in registers.
 struct Hot {
-  __m512d X, Y, XX, YY;
-  __m512i N;       // steps done by the lane's pixel, the escaping step included, plus
-                   // CycleMark for each repetition of a saved state found in the block
-  __m512i Unsure;  // unsigned minimum of bits(min(xx, yy)) - 1, or 0 after a midpoint;
-                   // below bits(2^-27) - 1 flags the lane
-  __mmask8 Active; // pixel still iterating
+  __m512 X, Y, XX, YY;
+  __m512i N;        // steps done by the lane's pixel, the escaping step included; the
+                    // sign bit marks a repetition of a saved state found in the block
+  __m512i Unsure;   // unsigned minimum of bits(min(xx, yy)) - 1, or 0 after an unsure
+                    // step; below bits(2^-27) - 1 flags the lane
+  __mmask16 Active; // pixel still iterating
 };
 
 // What a block only reads, or what changes between blocks.
 struct Cold {
-  __m512d Re, Im;
-  __m512d SavedX, SavedY; // state (x, y) saved for cycle detection
-  __m512i NextSave;       // N from which the state is saved again
-  __m512i Column;         // the lane's pixel
-  __mmask8 Live;          // lane holds a pixel
+  __m512d ReLow, ReHigh; // Re c of lanes 0-7 and 8-15
+  __m512 Im;
+  __m512i ImGate;        // bits(|Im c|) + GateBias (see GateLow)
+  __m512 SavedX, SavedY; // state (x, y) saved for cycle detection
+  __m512i NextSave;      // N from which the state is saved again
+  __m512i ColumnLow, ColumnHigh; // the lanes' pixels
+  __mmask16 Live;                // lane holds a pixel
 };
 
 struct Constants {
-  __m512d Splitter = _mm512_set1_pd(536870913.0); // 2^29 + 1
-  __m512d Four = _mm512_set1_pd(4.0);
-  __m512d Zero = _mm512_setzero_pd();
-  __m512i One = _mm512_set1_epi64(1);
-  __m512i Low29 = _mm512_set1_epi64(0x1FFFFFFF);
-  __m512i Half29 = _mm512_set1_epi64(0x10000000);
-  __m512i EarlySteps = _mm512_set1_epi64(EarlyOrbit);
-  __m512i AllOnes = _mm512_set1_epi64(-1);
-  // Marks a repetition in N: far above any count, and cut off again by StepBits.
-  __m512i CycleMark = _mm512_set1_epi64(std::int64_t{1} << 40);
-  __m512i StepBits = _mm512_set1_epi64((std::int64_t{1} << 40) - 1);
-  __m512i TinyBits = _mm512_set1_epi64(0x3E40000000000000 - 1); // bits(2^-27) - 1
-  __m512i BlockSteps = _mm512_set1_epi64(Block);
-  __m512i BlockLow = _mm512_set1_epi64(Block - 1);
+  __m512 Four = _mm512_set1_ps(4.0f);
+  __m512 Zero = _mm512_setzero_ps();
+  __m512i Magnitude = _mm512_set1_epi32(0x7FFFFFFF);
+  __m512i GateTop = _mm512_set1_epi32(detail::GateTop);
+  __m512i One = _mm512_set1_epi32(1);
+  __m512i AllOnes = _mm512_set1_epi32(-1);
+  __m512i Mark = _mm512_set1_epi32(static_cast<std::int32_t>(0x80000000u));
+  __m512i StepBits = _mm512_set1_epi32(static_cast<std::int32_t>(Unmarked));
+  __m512i EarlySteps = _mm512_set1_epi32(EarlyOrbit);
+  __m512i TinyBits = _mm512_set1_epi32(0x32000000 - 1); // bits(2^-27) - 1
+  __m512i BlockSteps = _mm512_set1_epi32(Block);
+  __m512i BlockLow = _mm512_set1_epi32(Block - 1);
   __m512i Cap;
 };
 
-// Veltkamp's split with C = 2^29 + 1: g + (a - g), g = C a, is a rounding of the
-// double a to 24 bits to nearest, ties to even (every tie of a binade is tested).
-// Valid for normal single magnitudes; -ffp-contract=off keeps the three roundings.
-inline __m512d Round24(__m512d a, const Constants &k) {
-  const __m512d g = _mm512_mul_pd(a, k.Splitter);
-  const __m512d d = _mm512_sub_pd(a, g);
-  return _mm512_add_pd(g, d);
+// Single roundings of (xx - yy) + Re c for the 16 lanes. xx, yy, Re c are 0 or
+// of magnitude at least 2^-27 (else flagged or not in a batch), so multiples of
+// 2^-50, and |xx - yy + Re c| <= 4 + 2 after a step without escape: fewer than
+// 53 bits, so the sum is exact in double as in extended, and the conversion is
+// its one rounding to single (to nearest, ties to even; the sum is 0 or at least
+// 2^-50, a normal single). At a pixel's first step xx = yy = 0 and the sum is
+// Re c, a single.
+inline __m512 RealSums(__m512 xx, __m512 yy, __m512d reLow, __m512d reHigh) {
+  const __m512d low = _mm512_add_pd(
+      _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(xx)), _mm512_cvtps_pd(_mm512_castps512_ps256(yy))),
+      reLow);
+  const __m256 xxHigh = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xx), 1));
+  const __m256 yyHigh = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(yy), 1));
+  const __m512d high = _mm512_add_pd(_mm512_sub_pd(_mm512_cvtps_pd(xxHigh), _mm512_cvtps_pd(yyHigh)), reHigh);
+  return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(low))),
+                                             _mm256_castps_pd(_mm512_cvtpd_ps(high)), 1));
 }
 
-// Adding half a single ulp to the magnitude bits and cutting the 29 low bits
-// rounds to 24 bits, ties away from zero (a carry steps into the exponent rightly).
-// Equal to the single rounding except on midpoints, which the callers flag: it
-// also tells, in `sure`, the lanes of `among` where a is not a midpoint of
-// single precision. A midpoint has its bit for half a single ulp set
-// and every bit below it clear, exactly when adding half an ulp clears all 29 low bits.
-inline __m512d Round24Away(__m512d a, const Constants &k, __mmask8 among, __mmask8 &sure) {
-  const __m512i sum = _mm512_add_epi64(_mm512_castpd_si512(a), k.Half29);
-  sure = _mm512_mask_test_epi64_mask(among, sum, k.Low29);
-  return _mm512_castsi512_pd(_mm512_andnot_si512(k.Low29, sum));
+// The lanes of `among` whose Im z sum is surely exact in extended (see GateLow
+// in kernel_parts.h): p = 0, or D in its range.
+inline __mmask16 ImSumSure(__m512 twoX, __m512 y, __m512i imGate, __mmask16 among, const Constants &k) {
+  const __m512i product = _mm512_and_si512(_mm512_castps_si512(_mm512_mul_ps(twoX, y)), k.Magnitude);
+  const __mmask16 zero = _mm512_mask_testn_epi32_mask(among, product, product);
+  return zero | _mm512_mask_cmpge_epi32_mask(among, _mm512_sub_epi32(product, imGate), k.GateTop);
 }
 
 template <bool CompareSaved>
-inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m512d savedY) {
-  const __mmask8 active = v.Active;
-  // 2x y has at most 48 significant bits and is exact in double, as in extended:
-  // the fma is RN53(2xy + Im c), one rounding of the exact sum, as RN64 is in extended.
-  const __m512d ySum = _mm512_fmadd_pd(_mm512_add_pd(v.X, v.X), v.Y, c.Im);
-  // xx, yy, Re c are 0 or of magnitude >= 2^-27 (else flagged or not in a batch), so
-  // multiples of 2^-50, and |xx - yy + Re c| <= 4 + 2 after a step without escape:
-  // fewer than 53 bits, so both sums are exact, in double as in extended.
-  const __m512d xSum = _mm512_add_pd(_mm512_sub_pd(v.XX, v.YY), c.Re);
-  // Double rounding: RN24(RN53(S)) = RN24(RN64(S)) unless RN53(S) is a single
-  // midpoint (both roundings are monotone and fix singles and midpoints, and
-  // RN64(S) = m with S != m puts S within ulp53/2 of m, so RN53(S) = m too).
-  // Lanes whose ySum is a midpoint are flagged; xSum is exact, so it needs no test.
-  // Im z is never subnormal: with Im c = 0 it stays 0; with |Im c| >= 2^-60 and
-  // |x|, |y| <= 2 either |2xy| <= |Im c| / 2, or 2xy and Im c are multiples of
-  // 2^-108. xSum is 0 or at least 2^-50. So both roundings act on normal singles.
-  __mmask8 sure;
-  const __m512d y = Round24Away(ySum, k, active, sure);
-  const __m512d x = Round24(xSum, k);
-  // The squares are exact in double (at most 48 bits, at least 2^-298); a square
-  // below 2^-126 would round differently, but every 0 < square < 2^-27 is flagged.
-  const __m512d xx = Round24(_mm512_mul_pd(x, x), k);
-  const __m512d yy = Round24(_mm512_mul_pd(y, y), k);
-  // Unflagged squares are 0 or multiples of 2^-50 below 2^3 when both are at most 4,
-  // so xx + yy is exact; a square above 4 makes both sums exceed 4. Same test.
-  v.N = _mm512_mask_add_epi64(v.N, active, v.N, k.One);
-  v.Active = _mm512_mask_cmp_pd_mask(active, _mm512_add_pd(xx, yy), k.Four, _CMP_LE_OQ);
-  const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(xx), _mm512_castpd_si512(yy));
-  // bits(min) - 1, or 0 where ySum was a midpoint (or the lane inactive, left out by the min).
-  v.Unsure = _mm512_mask_min_epu64(v.Unsure, active, v.Unsure, _mm512_maskz_sub_epi64(sure, smaller, k.One));
+inline void Step(Hot &v, const Cold &c, const Constants &k, __m512 savedX, __m512 savedY) {
+  const __mmask16 active = v.Active;
+  const __m512 twoX = _mm512_add_ps(v.X, v.X);
+  // One rounding of the exact 2xy + Im c (fma), equal to the reference's where sure.
+  // The fma rounds subnormal results as a single-precision store does.
+  const __m512 y = _mm512_fmadd_ps(twoX, v.Y, c.Im);
+  const __mmask16 sure = ImSumSure(twoX, v.Y, c.ImGate, active, k);
+  const __m512 x = RealSums(v.XX, v.YY, c.ReLow, c.ReHigh);
+  // Products of singles rounded once to single, as the reference's stores round
+  // its exact extended products (tiny ones included).
+  const __m512 xx = _mm512_mul_ps(x, x);
+  const __m512 yy = _mm512_mul_ps(y, y);
+  // Unflagged squares are 0 or at least 2^-27, so xx + yy is exact in extended and
+  // S > 4 is the reference's test. single(S) > 4 implies S > 4; S > 4 with
+  // single(S) <= 4 leaves single(S) = 4, which is flagged. A square above 4
+  // makes both sums exceed 4.
+  const __m512 sum = _mm512_add_ps(xx, yy);
+  v.N = _mm512_mask_add_epi32(v.N, active, v.N, k.One);
+  v.Active = _mm512_mask_cmp_ps_mask(active, sum, k.Four, _CMP_LE_OQ);
+  const __mmask16 proved = _mm512_mask_cmp_ps_mask(sure, sum, k.Four, _CMP_NEQ_UQ);
+  const __m512i smaller = _mm512_min_epu32(_mm512_castps_si512(xx), _mm512_castps_si512(yy));
+  // bits(min) - 1, or 0 where the step is not proved (an inactive lane is left out by the min).
+  v.Unsure = _mm512_mask_min_epu32(v.Unsure, active, v.Unsure, _mm512_maskz_sub_epi32(proved, smaller, k.One));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
   // Comparing at every other step only delays that proof, by at most a cycle.
   // It is marked in N, which keeps the mask registers free for the active lanes.
   if constexpr (CompareSaved) {
-    const __mmask8 repeated = _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(active, x, savedX, _CMP_EQ_OQ),
-                                                      y, savedY, _CMP_EQ_OQ);
-    v.N = _mm512_mask_add_epi64(v.N, repeated, v.N, k.CycleMark);
+    const __mmask16 repeated = _mm512_mask_cmp_ps_mask(_mm512_mask_cmp_ps_mask(active, x, savedX, _CMP_EQ_OQ),
+                                                       y, savedY, _CMP_EQ_OQ);
+    v.N = _mm512_mask_or_epi32(v.N, repeated, v.N, k.Mark);
   }
   v.X = x;
   v.Y = y;
@@ -165,16 +169,16 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512d savedX, __m5
 inline void RunBlock(const Hot *from, Hot *to, const Cold *cold, const Constants &k) {
   static_assert(Block % SaveEvery == 0);
   Hot v[Group];
-  __m512d savedX[Group], savedY[Group];
-  __mmask8 early[Group];
+  __m512 savedX[Group], savedY[Group];
+  __mmask16 early[Group];
 #pragma GCC unroll 8
   for (int g = 0; g < Group; ++g) {
     v[g] = from[g];
-    const __m512i smaller = _mm512_min_epu64(_mm512_castpd_si512(v[g].XX), _mm512_castpd_si512(v[g].YY));
-    v[g].Unsure = _mm512_mask_sub_epi64(k.AllOnes, v[g].Active, smaller, k.One);
+    const __m512i smaller = _mm512_min_epu32(_mm512_castps_si512(v[g].XX), _mm512_castps_si512(v[g].YY));
+    v[g].Unsure = _mm512_mask_sub_epi32(k.AllOnes, v[g].Active, smaller, k.One);
     savedX[g] = cold[g].SavedX;
     savedY[g] = cold[g].SavedY;
-    early[g] = _mm512_cmplt_epi64_mask(v[g].N, k.EarlySteps);
+    early[g] = _mm512_cmplt_epi32_mask(v[g].N, k.EarlySteps);
   }
   // Steps in pairs, the second of each comparing with the saved states.
   static_assert(Block % 2 == 0 && SaveEvery % 2 == 0);
@@ -189,8 +193,8 @@ inline void RunBlock(const Hot *from, Hot *to, const Cold *cold, const Constants
     if ((s + 2) % SaveEvery == 0 && s + 2 < Block) {
 #pragma GCC unroll 8
       for (int g = 0; g < Group; ++g) {
-        savedX[g] = _mm512_mask_mov_pd(savedX[g], early[g], v[g].X);
-        savedY[g] = _mm512_mask_mov_pd(savedY[g], early[g], v[g].Y);
+        savedX[g] = _mm512_mask_mov_ps(savedX[g], early[g], v[g].X);
+        savedY[g] = _mm512_mask_mov_ps(savedY[g], early[g], v[g].Y);
       }
     }
   }
@@ -212,15 +216,16 @@ using Snapshot = Hot;
 class RowRun {
 public:
   RowRun(const PixelBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
-    k_.Cap = _mm512_set1_epi64(batch.Cap);
+    k_.Cap = _mm512_set1_epi32(batch.Cap);
     for (int g = 0; g < Group; ++g) {
       Hot &h = hot_[0][g];
       Cold &c = cold_[g];
-      h.X = h.Y = h.XX = h.YY = c.Re = c.Im = c.SavedX = c.SavedY = k_.Zero;
-      h.N = c.Column = _mm512_setzero_si512();
+      h.X = h.Y = h.XX = h.YY = c.Im = c.SavedX = c.SavedY = k_.Zero;
+      c.ReLow = c.ReHigh = _mm512_setzero_pd();
+      h.N = c.ColumnLow = c.ColumnHigh = c.ImGate = _mm512_setzero_si512();
       c.NextSave = k_.BlockSteps;
       h.Active = c.Live = 0;
-      Refill(h, c, 0xFF);
+      Refill(h, c, 0xFFFF);
     }
   }
 
@@ -250,11 +255,13 @@ private:
   }
 
   void EndBlock(Hot &h, Cold &c, const Snapshot &start) {
-    // Steps of each lane in the block, without the marks of repetitions.
-    // (an idle lane may keep the marks of its last pixel: they cancel out).
-    const __m512i taken = _mm512_and_si512(_mm512_sub_epi64(h.N, start.N), k_.StepBits);
-    steps_ = _mm512_add_epi64(steps_, taken);
-    const __mmask8 flagged = _mm512_cmplt_epu64_mask(h.Unsure, k_.TinyBits);
+    // Steps of each lane in the block, without the mark of a repetition
+    // (an idle lane may keep the mark of its last pixel: it cancels out).
+    const __m512i taken = _mm512_and_si512(_mm512_sub_epi32(h.N, start.N), k_.StepBits);
+    steps_ = _mm512_add_epi64(steps_, _mm512_add_epi64(
+                                          _mm512_cvtepi32_epi64(_mm512_castsi512_si256(taken)),
+                                          _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(taken, 1))));
+    const __mmask16 flagged = _mm512_cmplt_epu32_mask(h.Unsure, k_.TinyBits);
     if (batch_.Counters->Audit) [[unlikely]]
       Audit(h, c, start, taken, flagged);
     if (flagged != 0) [[unlikely]] {
@@ -262,9 +269,10 @@ private:
       batch_.Counters->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
     }
     // N is the count once the lane stopped or reached M + 1 (or passed it: the
-    // steps after M + 1 do not count), and beyond M + 1 where an unflagged block
-    // repeated a state: count M + 1. A redo has replaced N of the flagged lanes.
-    const auto done = static_cast<__mmask8>(c.Live & (~h.Active | _mm512_cmpge_epi64_mask(h.N, k_.Cap)));
+    // steps after M + 1 do not count), and beyond M + 1, unsigned, where an
+    // unflagged block repeated a state: count M + 1. A redo has replaced N of the
+    // flagged lanes.
+    const auto done = static_cast<__mmask16>(c.Live & (~h.Active | _mm512_cmpge_epu32_mask(h.N, k_.Cap)));
     if (done != 0) {
       Retire(h, c, done);
       Refill(h, c, done);
@@ -274,77 +282,113 @@ private:
     // blocks once that is more. A cycle of length L is found once a gap reaches L.
     // Early lanes are thus saved after every block, which RunBlock's extra states
     // continue; any saved state is one the orbit passed, so any schedule is exact.
-    const __mmask8 save = h.Active & _mm512_cmpge_epi64_mask(h.N, c.NextSave);
+    const __mmask16 save = h.Active & _mm512_cmpge_epi32_mask(h.N, c.NextSave);
     const __m512i gap =
-        _mm512_max_epi64(k_.BlockSteps, _mm512_andnot_si512(k_.BlockLow, _mm512_srli_epi64(h.N, 3)));
-    const __m512i next = _mm512_add_epi64(h.N, gap);
-    c.SavedX = _mm512_mask_mov_pd(c.SavedX, save, h.X);
-    c.SavedY = _mm512_mask_mov_pd(c.SavedY, save, h.Y);
-    c.NextSave = _mm512_mask_mov_epi64(c.NextSave, save, next);
+        _mm512_max_epi32(k_.BlockSteps, _mm512_andnot_si512(k_.BlockLow, _mm512_srli_epi32(h.N, 3)));
+    const __m512i next = _mm512_add_epi32(h.N, gap);
+    c.SavedX = _mm512_mask_mov_ps(c.SavedX, save, h.X);
+    c.SavedY = _mm512_mask_mov_ps(c.SavedY, save, h.Y);
+    c.NextSave = _mm512_mask_mov_epi32(c.NextSave, save, next);
   }
 
+  // One vector's lanes in memory, for the work done lane by lane.
+  struct Lanes16 {
+    alignas(64) float X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes], EndX[Lanes], EndY[Lanes], EndXX[Lanes],
+        EndYY[Lanes], Im[Lanes], SavedX[Lanes], SavedY[Lanes];
+    alignas(64) double Re[Lanes];
+    alignas(64) std::int32_t Steps[Lanes], N[Lanes], NextSave[Lanes];
+  };
+
   // Checks the block of every lane that took steps unflagged (RowStats::Audit).
-  void Audit(const Hot &h, const Cold &c, const Snapshot &start, __m512i taken, __mmask8 flagged) {
-    alignas(64) std::int64_t steps[Lanes];
-    _mm512_store_si512(steps, taken);
-    alignas(64) double x[Lanes], y[Lanes], xx[Lanes], yy[Lanes], endX[Lanes], endY[Lanes], endXX[Lanes],
-        endYY[Lanes], re[Lanes], im[Lanes];
-    _mm512_store_pd(x, start.X);
-    _mm512_store_pd(y, start.Y);
-    _mm512_store_pd(xx, start.XX);
-    _mm512_store_pd(yy, start.YY);
-    _mm512_store_pd(endX, h.X);
-    _mm512_store_pd(endY, h.Y);
-    _mm512_store_pd(endXX, h.XX);
-    _mm512_store_pd(endYY, h.YY);
-    _mm512_store_pd(re, c.Re);
-    _mm512_store_pd(im, c.Im);
-    for (unsigned rest = c.Live & ~flagged & 0xFFu; rest != 0; rest &= rest - 1) {
+  void Audit(const Hot &h, const Cold &c, const Snapshot &start, __m512i taken, __mmask16 flagged) {
+    Lanes16 l;
+    _mm512_store_si512(l.Steps, taken);
+    _mm512_store_ps(l.X, start.X);
+    _mm512_store_ps(l.Y, start.Y);
+    _mm512_store_ps(l.XX, start.XX);
+    _mm512_store_ps(l.YY, start.YY);
+    _mm512_store_ps(l.EndX, h.X);
+    _mm512_store_ps(l.EndY, h.Y);
+    _mm512_store_ps(l.EndXX, h.XX);
+    _mm512_store_ps(l.EndYY, h.YY);
+    _mm512_store_pd(l.Re, c.ReLow);
+    _mm512_store_pd(l.Re + Half, c.ReHigh);
+    _mm512_store_ps(l.Im, c.Im);
+    for (unsigned rest = c.Live & ~flagged & 0xFFFFu; rest != 0; rest &= rest - 1) {
       const int lane = __builtin_ctz(rest);
-      if (steps[lane] == 0) continue;
+      if (l.Steps[lane] == 0) continue;
       const bool escaped = (h.Active >> lane & 1) == 0;
-      AuditLane({re[lane], im[lane], x[lane], y[lane], xx[lane], yy[lane], endX[lane], endY[lane],
-                 endXX[lane], endYY[lane], static_cast<std::int32_t>(steps[lane]), escaped},
+      AuditLane({l.Re[lane], l.Im[lane], l.X[lane], l.Y[lane], l.XX[lane], l.YY[lane], l.EndX[lane], l.EndY[lane],
+                 l.EndXX[lane], l.EndYY[lane], l.Steps[lane], escaped},
                 *batch_.Counters);
     }
   }
 
   // The flagged lanes' block again, with the exact scalar steps from its start.
   // A lane that ends there is no longer active and its N is its count.
-  void Redo(Hot &h, Cold &c, const Snapshot &start, __mmask8 flagged) {
+  void Redo(Hot &h, Cold &c, const Snapshot &start, __mmask16 flagged) {
+    Lanes16 l;
+    _mm512_store_ps(l.X, start.X);
+    _mm512_store_ps(l.Y, start.Y);
+    _mm512_store_ps(l.XX, start.XX);
+    _mm512_store_ps(l.YY, start.YY);
+    _mm512_store_pd(l.Re, c.ReLow);
+    _mm512_store_pd(l.Re + Half, c.ReHigh);
+    _mm512_store_ps(l.Im, c.Im);
+    _mm512_store_ps(l.SavedX, c.SavedX);
+    _mm512_store_ps(l.SavedY, c.SavedY);
+    _mm512_store_si512(l.N, start.N);
+    _mm512_store_si512(l.NextSave, c.NextSave);
     LaneSet set;
-    _mm512_store_pd(set.X, start.X);
-    _mm512_store_pd(set.Y, start.Y);
-    _mm512_store_pd(set.XX, start.XX);
-    _mm512_store_pd(set.YY, start.YY);
-    _mm512_store_pd(set.Re, c.Re);
-    _mm512_store_pd(set.Im, c.Im);
-    _mm512_store_pd(set.SavedX, c.SavedX);
-    _mm512_store_pd(set.SavedY, c.SavedY);
-    _mm512_store_si512(set.N, start.N);
-    _mm512_store_si512(set.NextSave, c.NextSave);
-    const auto ended = static_cast<__mmask8>(RedoLanes(set, flagged, batch_.Cap, Block));
-    h.X = _mm512_mask_load_pd(h.X, flagged, set.X);
-    h.Y = _mm512_mask_load_pd(h.Y, flagged, set.Y);
-    h.XX = _mm512_mask_load_pd(h.XX, flagged, set.XX);
-    h.YY = _mm512_mask_load_pd(h.YY, flagged, set.YY);
-    c.SavedX = _mm512_load_pd(set.SavedX);
-    c.SavedY = _mm512_load_pd(set.SavedY);
-    h.N = _mm512_mask_load_epi64(h.N, flagged, set.N);
-    c.NextSave = _mm512_load_si512(set.NextSave);
-    h.Active = static_cast<__mmask8>((h.Active & ~flagged) | (flagged & ~ended));
+    for (unsigned rest = flagged; rest != 0; rest &= rest - 1) {
+      const int lane = __builtin_ctz(rest);
+      set.X[lane] = l.X[lane];
+      set.Y[lane] = l.Y[lane];
+      set.XX[lane] = l.XX[lane];
+      set.YY[lane] = l.YY[lane];
+      set.Re[lane] = l.Re[lane];
+      set.Im[lane] = l.Im[lane];
+      set.SavedX[lane] = l.SavedX[lane];
+      set.SavedY[lane] = l.SavedY[lane];
+      set.N[lane] = l.N[lane];
+      set.NextSave[lane] = l.NextSave[lane];
+    }
+    const auto ended = static_cast<__mmask16>(RedoLanes(set, flagged, batch_.Cap, Block));
+    for (unsigned rest = flagged; rest != 0; rest &= rest - 1) {
+      const int lane = __builtin_ctz(rest);
+      l.X[lane] = static_cast<float>(set.X[lane]);
+      l.Y[lane] = static_cast<float>(set.Y[lane]);
+      l.XX[lane] = static_cast<float>(set.XX[lane]);
+      l.YY[lane] = static_cast<float>(set.YY[lane]);
+      l.SavedX[lane] = static_cast<float>(set.SavedX[lane]);
+      l.SavedY[lane] = static_cast<float>(set.SavedY[lane]);
+      l.N[lane] = static_cast<std::int32_t>(set.N[lane]);
+      l.NextSave[lane] = static_cast<std::int32_t>(set.NextSave[lane]);
+    }
+    h.X = _mm512_mask_load_ps(h.X, flagged, l.X);
+    h.Y = _mm512_mask_load_ps(h.Y, flagged, l.Y);
+    h.XX = _mm512_mask_load_ps(h.XX, flagged, l.XX);
+    h.YY = _mm512_mask_load_ps(h.YY, flagged, l.YY);
+    c.SavedX = _mm512_load_ps(l.SavedX);
+    c.SavedY = _mm512_load_ps(l.SavedY);
+    h.N = _mm512_mask_load_epi32(h.N, flagged, l.N);
+    c.NextSave = _mm512_load_si512(l.NextSave);
+    h.Active = static_cast<__mmask16>((h.Active & ~flagged) | (flagged & ~ended));
   }
 
-  // Writes the counts of the finished lanes: N, at most M + 1.
-  void Retire(const Hot &h, Cold &c, __mmask8 done) {
-    const __m256i count = _mm512_cvtepi64_epi32(_mm512_min_epi64(h.N, k_.Cap));
-    _mm512_mask_i64scatter_epi32(counts_, done, c.Column, count, 4);
-    c.Live = static_cast<__mmask8>(c.Live & ~done);
+  // Writes the counts of the finished lanes: N, at most M + 1 (unsigned).
+  void Retire(const Hot &h, Cold &c, __mmask16 done) {
+    const __m512i count = _mm512_min_epu32(h.N, k_.Cap);
+    _mm512_mask_i64scatter_epi32(counts_, static_cast<__mmask8>(done), c.ColumnLow,
+                                 _mm512_castsi512_si256(count), 4);
+    _mm512_mask_i64scatter_epi32(counts_, static_cast<__mmask8>(done >> Half), c.ColumnHigh,
+                                 _mm512_extracti64x4_epi64(count, 1), 4);
+    c.Live = static_cast<__mmask16>(c.Live & ~done);
   }
 
   // Gives the free lanes `free` the next pixels of the row, from the start state.
-  void Refill(Hot &h, Cold &c, __mmask8 free) {
-    h.Active = static_cast<__mmask8>(h.Active & ~free);
+  void Refill(Hot &h, Cold &c, __mmask16 free) {
+    h.Active = static_cast<__mmask16>(h.Active & ~free);
     const std::int32_t left = batch_.Count - next_;
     if (left <= 0) return;
     // The lowest `left` lanes of `free` when fewer pixels than lanes are left.
@@ -354,20 +398,31 @@ private:
       for (unsigned rest = free; rest != 0 && __builtin_popcount(lowest) < left; rest &= rest - 1)
         lowest |= rest & (0u - rest);
     }
-    const auto take = static_cast<__mmask8>(lowest);
-    c.Re = _mm512_mask_expandloadu_pd(c.Re, take, batch_.Re + next_);
-    c.Im = _mm512_mask_expandloadu_pd(c.Im, take, batch_.Im + next_);
-    c.Column = _mm512_mask_expandloadu_epi64(c.Column, take, batch_.Index + next_);
-    h.X = _mm512_mask_mov_pd(h.X, take, k_.Zero);
-    h.Y = _mm512_mask_mov_pd(h.Y, take, k_.Zero);
-    h.XX = _mm512_mask_mov_pd(h.XX, take, k_.Zero);
-    h.YY = _mm512_mask_mov_pd(h.YY, take, k_.Zero);
-    c.SavedX = _mm512_mask_mov_pd(c.SavedX, take, k_.Zero);
-    c.SavedY = _mm512_mask_mov_pd(c.SavedY, take, k_.Zero);
-    h.N = _mm512_mask_mov_epi64(h.N, take, _mm512_setzero_si512());
-    c.NextSave = _mm512_mask_mov_epi64(c.NextSave, take, k_.BlockSteps);
-    c.Live = static_cast<__mmask8>(c.Live | take);
-    h.Active = static_cast<__mmask8>(h.Active | take);
+    const auto take = static_cast<__mmask16>(lowest);
+    const auto takeLow = static_cast<__mmask8>(take);
+    const auto takeHigh = static_cast<__mmask8>(take >> Half);
+    const std::int32_t high = next_ + __builtin_popcount(takeLow);
+    c.ReLow = _mm512_mask_expandloadu_pd(c.ReLow, takeLow, batch_.Re + next_);
+    c.ReHigh = _mm512_mask_expandloadu_pd(c.ReHigh, takeHigh, batch_.Re + high);
+    const __m512d imLow = _mm512_maskz_expandloadu_pd(takeLow, batch_.Im + next_);
+    const __m512d imHigh = _mm512_maskz_expandloadu_pd(takeHigh, batch_.Im + high);
+    const __m512 im = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(imLow))),
+                                                          _mm256_castps_pd(_mm512_cvtpd_ps(imHigh)), 1));
+    c.Im = _mm512_mask_mov_ps(c.Im, take, im);
+    c.ImGate = _mm512_mask_add_epi32(c.ImGate, take, _mm512_and_si512(_mm512_castps_si512(im), k_.Magnitude),
+                                     _mm512_set1_epi32(static_cast<std::int32_t>(GateBias)));
+    c.ColumnLow = _mm512_mask_expandloadu_epi64(c.ColumnLow, takeLow, batch_.Index + next_);
+    c.ColumnHigh = _mm512_mask_expandloadu_epi64(c.ColumnHigh, takeHigh, batch_.Index + high);
+    h.X = _mm512_mask_mov_ps(h.X, take, k_.Zero);
+    h.Y = _mm512_mask_mov_ps(h.Y, take, k_.Zero);
+    h.XX = _mm512_mask_mov_ps(h.XX, take, k_.Zero);
+    h.YY = _mm512_mask_mov_ps(h.YY, take, k_.Zero);
+    c.SavedX = _mm512_mask_mov_ps(c.SavedX, take, k_.Zero);
+    c.SavedY = _mm512_mask_mov_ps(c.SavedY, take, k_.Zero);
+    h.N = _mm512_mask_mov_epi32(h.N, take, _mm512_setzero_si512());
+    c.NextSave = _mm512_mask_mov_epi32(c.NextSave, take, k_.BlockSteps);
+    c.Live = static_cast<__mmask16>(c.Live | take);
+    h.Active = static_cast<__mmask16>(h.Active | take);
     next_ += __builtin_popcount(take);
   }
 
@@ -378,21 +433,25 @@ private:
   int current_ = 0;   // which of them the next block starts from
   Cold cold_[Group];
   std::int32_t next_ = 0;
-  __m512i steps_ = _mm512_setzero_si512(); // steps the lanes took, summed in each lane
+  __m512i steps_ = _mm512_setzero_si512(); // steps the lanes took, summed in eight
 };
 
 } // namespace
 
-void RoundingsAvx512(const double *in, std::int32_t count, const Roundings &out) {
+void ImSumsAvx512(std::int32_t count, const ImSums &io) {
   Constants k;
   k.Cap = _mm512_setzero_si512();
   for (std::int32_t i = 0; i + Lanes <= count; i += Lanes) {
-    const __m512d a = _mm512_loadu_pd(in + i);
-    _mm512_storeu_pd(out.TiesEven + i, Round24(a, k));
-    __mmask8 sure;
-    _mm512_storeu_pd(out.TiesAway + i, Round24Away(a, k, 0xFF, sure));
+    const __m512 x = _mm512_loadu_ps(io.X + i);
+    const __m512 y = _mm512_loadu_ps(io.Y + i);
+    const __m512 im = _mm512_loadu_ps(io.Im + i);
+    const __m512i imGate = _mm512_add_epi32(_mm512_and_si512(_mm512_castps_si512(im), k.Magnitude),
+                                            _mm512_set1_epi32(static_cast<std::int32_t>(GateBias)));
+    const __m512 twoX = _mm512_add_ps(x, x);
+    _mm512_storeu_ps(io.Sum + i, _mm512_fmadd_ps(twoX, y, im));
+    const __mmask16 sure = ImSumSure(twoX, y, imGate, 0xFFFF, k);
     for (int lane = 0; lane < Lanes; ++lane)
-      out.Midpoint[i + lane] = (sure >> lane & 1) == 0;
+      io.Unsure[i + lane] = (sure >> lane & 1) == 0;
   }
 }
 
