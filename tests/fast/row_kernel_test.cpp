@@ -427,8 +427,8 @@ TEST_P(KernelImSums, UnflaggedStepsAreTheReferences) {
     if (i < Usual && unsure[i]) ++usualFlagged;
     if (!unsure[i] && (error != 0 || sums[i] != reference))
       if (++wrong <= 5)
-        ADD_FAILURE() << KernelName(isa) << std::hexfloat << " x " << xs[i] << " y " << ys[i] << " im " << ims[i] << ": fma "
-                      << sums[i] << " reference " << reference;
+        ADD_FAILURE() << KernelName(isa) << std::hexfloat << " x " << xs[i] << " y " << ys[i] << " im "
+                      << ims[i] << ": fma " << sums[i] << " reference " << reference;
   }
   EXPECT_EQ(wrong, 0u);
   EXPECT_GT(differing, 100u) << "the aimed cases should reach sums where a double rounding differs";

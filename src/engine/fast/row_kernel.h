@@ -22,7 +22,7 @@ namespace vortelia::fast {
 enum class KernelIsa : std::int32_t {
   Portable = 0, // plain scalar code: the reference arithmetic with cycle detection
   Avx2 = 1,     // 8 single lanes per vector (needs AVX2 and FMA)
-  Avx512 = 2,   // 8 double lanes per vector (needs AVX-512F)
+  Avx512 = 2,   // 16 single lanes per vector (needs AVX-512F)
 };
 
 // Whether this processor can run the given kernel.

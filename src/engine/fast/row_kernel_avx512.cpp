@@ -60,9 +60,9 @@ struct Hot {
 struct Cold {
   __m512d ReLow, ReHigh; // Re c of lanes 0-7 and 8-15
   __m512 Im;
-  __m512i ImGate;        // bits(|Im c|) + GateBias (see GateLow)
-  __m512 SavedX, SavedY; // state (x, y) saved for cycle detection
-  __m512i NextSave;      // N from which the state is saved again
+  __m512i ImGate;                // bits(|Im c|) + GateBias (see GateLow)
+  __m512 SavedX, SavedY;         // state (x, y) saved for cycle detection
+  __m512i NextSave;              // N from which the state is saved again
   __m512i ColumnLow, ColumnHigh; // the lanes' pixels
   __mmask16 Live;                // lane holds a pixel
 };
@@ -132,7 +132,8 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512 savedX, __m51
   const __mmask16 proved = _mm512_mask_cmp_ps_mask(sure, sum, k.Four, _CMP_NEQ_UQ);
   const __m512i smaller = _mm512_min_epu32(_mm512_castps_si512(xx), _mm512_castps_si512(yy));
   // bits(min) - 1, or 0 where the step is not proved (an inactive lane is left out by the min).
-  v.Unsure = _mm512_mask_min_epu32(v.Unsure, active, v.Unsure, _mm512_maskz_sub_epi32(proved, smaller, k.One));
+  v.Unsure =
+      _mm512_mask_min_epu32(v.Unsure, active, v.Unsure, _mm512_maskz_sub_epi32(proved, smaller, k.One));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
   // Comparing at every other step only delays that proof, by at most a cycle.
   // It is marked in N, which keeps the mask registers free for the active lanes.
@@ -258,9 +259,9 @@ private:
     // Steps of each lane in the block, without the mark of a repetition
     // (an idle lane may keep the mark of its last pixel: it cancels out).
     const __m512i taken = _mm512_and_si512(_mm512_sub_epi32(h.N, start.N), k_.StepBits);
-    steps_ = _mm512_add_epi64(steps_, _mm512_add_epi64(
-                                          _mm512_cvtepi32_epi64(_mm512_castsi512_si256(taken)),
-                                          _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(taken, 1))));
+    steps_ = _mm512_add_epi64(steps_,
+                              _mm512_add_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(taken)),
+                                               _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(taken, 1))));
     const __mmask16 flagged = _mm512_cmplt_epu32_mask(h.Unsure, k_.TinyBits);
     if (batch_.Counters->Audit) [[unlikely]]
       Audit(h, c, start, taken, flagged);
@@ -318,8 +319,8 @@ private:
       const int lane = __builtin_ctz(rest);
       if (l.Steps[lane] == 0) continue;
       const bool escaped = (h.Active >> lane & 1) == 0;
-      AuditLane({l.Re[lane], l.Im[lane], l.X[lane], l.Y[lane], l.XX[lane], l.YY[lane], l.EndX[lane], l.EndY[lane],
-                 l.EndXX[lane], l.EndYY[lane], l.Steps[lane], escaped},
+      AuditLane({l.Re[lane], l.Im[lane], l.X[lane], l.Y[lane], l.XX[lane], l.YY[lane], l.EndX[lane],
+                 l.EndY[lane], l.EndXX[lane], l.EndYY[lane], l.Steps[lane], escaped},
                 *batch_.Counters);
     }
   }
@@ -406,8 +407,9 @@ private:
     c.ReHigh = _mm512_mask_expandloadu_pd(c.ReHigh, takeHigh, batch_.Re + high);
     const __m512d imLow = _mm512_maskz_expandloadu_pd(takeLow, batch_.Im + next_);
     const __m512d imHigh = _mm512_maskz_expandloadu_pd(takeHigh, batch_.Im + high);
-    const __m512 im = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(imLow))),
-                                                          _mm256_castps_pd(_mm512_cvtpd_ps(imHigh)), 1));
+    const __m512 im =
+        _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(imLow))),
+                                            _mm256_castps_pd(_mm512_cvtpd_ps(imHigh)), 1));
     c.Im = _mm512_mask_mov_ps(c.Im, take, im);
     c.ImGate = _mm512_mask_add_epi32(c.ImGate, take, _mm512_and_si512(_mm512_castps_si512(im), k_.Magnitude),
                                      _mm512_set1_epi32(static_cast<std::int32_t>(GateBias)));
