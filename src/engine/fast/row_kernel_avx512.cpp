@@ -167,13 +167,14 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512 savedX, __m51
 //
 // The block reads its start from `from` and writes its end to `to`, so that the
 // start stays at hand for a redo without a copy.
+template <int Vectors>
 inline void RunBlock(const Hot *from, Hot *to, const Cold *cold, const Constants &k) {
   static_assert(Block % SaveEvery == 0);
-  Hot v[Group];
-  __m512 savedX[Group], savedY[Group];
-  __mmask16 early[Group];
+  Hot v[Vectors];
+  __m512 savedX[Vectors], savedY[Vectors];
+  __mmask16 early[Vectors];
 #pragma GCC unroll 8
-  for (int g = 0; g < Group; ++g) {
+  for (int g = 0; g < Vectors; ++g) {
     v[g] = from[g];
     const __m512i smaller = _mm512_min_epu32(_mm512_castps_si512(v[g].XX), _mm512_castps_si512(v[g].YY));
     v[g].Unsure = _mm512_mask_sub_epi32(k.AllOnes, v[g].Active, smaller, k.One);
@@ -186,21 +187,21 @@ inline void RunBlock(const Hot *from, Hot *to, const Cold *cold, const Constants
 #pragma GCC unroll 16
   for (int s = 0; s < Block; s += 2) {
 #pragma GCC unroll 8
-    for (int g = 0; g < Group; ++g)
+    for (int g = 0; g < Vectors; ++g)
       Step<false>(v[g], cold[g], k, savedX[g], savedY[g]);
 #pragma GCC unroll 8
-    for (int g = 0; g < Group; ++g)
+    for (int g = 0; g < Vectors; ++g)
       Step<true>(v[g], cold[g], k, savedX[g], savedY[g]);
     if ((s + 2) % SaveEvery == 0 && s + 2 < Block) {
 #pragma GCC unroll 8
-      for (int g = 0; g < Group; ++g) {
+      for (int g = 0; g < Vectors; ++g) {
         savedX[g] = _mm512_mask_mov_ps(savedX[g], early[g], v[g].X);
         savedY[g] = _mm512_mask_mov_ps(savedY[g], early[g], v[g].Y);
       }
     }
   }
 #pragma GCC unroll 8
-  for (int g = 0; g < Group; ++g) {
+  for (int g = 0; g < Vectors; ++g) {
     to[g].X = v[g].X;
     to[g].Y = v[g].Y;
     to[g].XX = v[g].XX;
@@ -234,22 +235,126 @@ public:
     std::int32_t blocks = 0;
     for (;;) {
       bool live = false;
-      for (const Cold &c : cold_)
-        live = live || c.Live != 0;
+      for (int g = 0; g < vectors_; ++g)
+        live = live || cold_[g].Live != 0;
       if (!live) return Finish(true);
       if ((++blocks & 63) == 0 && batch_.ShouldStop != nullptr && batch_.ShouldStop(batch_.StopContext))
         return Finish(false);
 
       const Hot *start = hot_[current_];
       Hot *end = hot_[1 - current_];
-      RunBlock(start, end, cold_, k_);
-      for (int g = 0; g < Group; ++g)
+      if (next_ >= batch_.Count && vectors_ > 1) Compact();
+      static_assert(Group == 3);
+      switch (vectors_) {
+      case 1: RunBlock<1>(start, end, cold_, k_); break;
+      case 2: RunBlock<2>(start, end, cold_, k_); break;
+      default: RunBlock<Group>(start, end, cold_, k_); break;
+      }
+      for (int g = 0; g < vectors_; ++g)
         EndBlock(end[g], cold_[g], start[g]);
       current_ = 1 - current_;
     }
   }
 
 private:
+  // One vector's lanes in memory, for the work done lane by lane.
+  struct Lanes16 {
+    alignas(64) float X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes], EndX[Lanes], EndY[Lanes], EndXX[Lanes],
+        EndYY[Lanes], Im[Lanes], SavedX[Lanes], SavedY[Lanes];
+    alignas(64) double Re[Lanes];
+    alignas(64) std::int32_t Steps[Lanes], N[Lanes], NextSave[Lanes];
+  };
+
+  // Once the batch has no pixels left, its last long orbits would keep every
+  // vector stepping for a few live lanes: they are gathered into as few vectors
+  // as they fill, and only those step on. Lanes move with their whole state.
+  void Compact() {
+    Hot *hot = hot_[current_];
+    int live = 0;
+    for (int g = 0; g < vectors_; ++g)
+      live += __builtin_popcount(cold_[g].Live);
+    const int needed = (live + Lanes - 1) / Lanes;
+    if (needed >= vectors_) return;
+    struct Lane {
+      float X, Y, XX, YY, Im, SavedX, SavedY;
+      double Re;
+      std::int32_t N, ImGate, NextSave;
+      std::int64_t Column;
+      bool Active;
+    };
+    Lane lanes[Group * Lanes];
+    int count = 0;
+    for (int g = 0; g < vectors_; ++g) {
+      Lanes16 l;
+      alignas(64) std::int32_t gate[Lanes];
+      alignas(64) std::int64_t column[Lanes];
+      _mm512_store_ps(l.X, hot[g].X);
+      _mm512_store_ps(l.Y, hot[g].Y);
+      _mm512_store_ps(l.XX, hot[g].XX);
+      _mm512_store_ps(l.YY, hot[g].YY);
+      _mm512_store_si512(l.N, hot[g].N);
+      _mm512_store_ps(l.Im, cold_[g].Im);
+      _mm512_store_ps(l.SavedX, cold_[g].SavedX);
+      _mm512_store_ps(l.SavedY, cold_[g].SavedY);
+      _mm512_store_pd(l.Re, cold_[g].ReLow);
+      _mm512_store_pd(l.Re + Half, cold_[g].ReHigh);
+      _mm512_store_si512(l.NextSave, cold_[g].NextSave);
+      _mm512_store_si512(gate, cold_[g].ImGate);
+      _mm512_store_si512(column, cold_[g].ColumnLow);
+      _mm512_store_si512(column + Half, cold_[g].ColumnHigh);
+      for (unsigned rest = cold_[g].Live; rest != 0; rest &= rest - 1) {
+        const int lane = __builtin_ctz(rest);
+        lanes[count++] = {l.X[lane],  l.Y[lane],      l.XX[lane],    l.YY[lane],       l.Im[lane],
+                          l.SavedX[lane], l.SavedY[lane], l.Re[lane], l.N[lane],         gate[lane],
+                          l.NextSave[lane], column[lane], (hot[g].Active >> lane & 1) != 0};
+      }
+    }
+    for (int g = 0; g < needed; ++g) {
+      Lanes16 l{};
+      alignas(64) std::int32_t gate[Lanes] = {};
+      alignas(64) std::int64_t column[Lanes] = {};
+      unsigned liveMask = 0, activeMask = 0;
+      for (int lane = 0; lane < Lanes && g * Lanes + lane < count; ++lane) {
+        const Lane &from = lanes[g * Lanes + lane];
+        l.X[lane] = from.X;
+        l.Y[lane] = from.Y;
+        l.XX[lane] = from.XX;
+        l.YY[lane] = from.YY;
+        l.Im[lane] = from.Im;
+        l.SavedX[lane] = from.SavedX;
+        l.SavedY[lane] = from.SavedY;
+        l.Re[lane] = from.Re;
+        l.N[lane] = from.N;
+        l.NextSave[lane] = from.NextSave;
+        gate[lane] = from.ImGate;
+        column[lane] = from.Column;
+        liveMask |= 1u << lane;
+        activeMask |= (from.Active ? 1u : 0u) << lane;
+      }
+      hot[g].X = _mm512_load_ps(l.X);
+      hot[g].Y = _mm512_load_ps(l.Y);
+      hot[g].XX = _mm512_load_ps(l.XX);
+      hot[g].YY = _mm512_load_ps(l.YY);
+      hot[g].N = _mm512_load_si512(l.N);
+      hot[g].Active = static_cast<__mmask16>(activeMask);
+      cold_[g].Im = _mm512_load_ps(l.Im);
+      cold_[g].SavedX = _mm512_load_ps(l.SavedX);
+      cold_[g].SavedY = _mm512_load_ps(l.SavedY);
+      cold_[g].ReLow = _mm512_load_pd(l.Re);
+      cold_[g].ReHigh = _mm512_load_pd(l.Re + Half);
+      cold_[g].NextSave = _mm512_load_si512(l.NextSave);
+      cold_[g].ImGate = _mm512_load_si512(gate);
+      cold_[g].ColumnLow = _mm512_load_si512(column);
+      cold_[g].ColumnHigh = _mm512_load_si512(column + Half);
+      cold_[g].Live = static_cast<__mmask16>(liveMask);
+    }
+    for (int g = needed; g < vectors_; ++g) {
+      cold_[g].Live = 0;
+      hot[g].Active = 0;
+    }
+    vectors_ = needed;
+  }
+
   bool Finish(bool done) {
     batch_.Counters->VectorSteps += static_cast<std::uint64_t>(_mm512_reduce_add_epi64(steps_));
     return done;
@@ -291,14 +396,6 @@ private:
     c.SavedY = _mm512_mask_mov_ps(c.SavedY, save, h.Y);
     c.NextSave = _mm512_mask_mov_epi32(c.NextSave, save, next);
   }
-
-  // One vector's lanes in memory, for the work done lane by lane.
-  struct Lanes16 {
-    alignas(64) float X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes], EndX[Lanes], EndY[Lanes], EndXX[Lanes],
-        EndYY[Lanes], Im[Lanes], SavedX[Lanes], SavedY[Lanes];
-    alignas(64) double Re[Lanes];
-    alignas(64) std::int32_t Steps[Lanes], N[Lanes], NextSave[Lanes];
-  };
 
   // Checks the block of every lane that took steps unflagged (RowStats::Audit).
   void Audit(const Hot &h, const Cold &c, const Snapshot &start, __m512i taken, __mmask16 flagged) {
@@ -433,6 +530,7 @@ private:
   Constants k_;
   Hot hot_[2][Group]; // a block's start and end, in turns
   int current_ = 0;   // which of them the next block starts from
+  int vectors_ = Group; // vectors that step: fewer once Compact gathered the last lanes
   Cold cold_[Group];
   std::int32_t next_ = 0;
   __m512i steps_ = _mm512_setzero_si512(); // steps the lanes took, summed in eight
