@@ -195,14 +195,15 @@ public:
     std::int32_t blocks = 0;
     for (;;) {
       int live = 0;
-      for (int g = 0; g < Group; ++g)
+      for (int g = 0; g < vectors_; ++g)
         live |= live_[g];
       if (live == 0) return Finish(true);
       if ((++blocks & 63) == 0 && batch_.ShouldStop != nullptr && batch_.ShouldStop(batch_.StopContext))
         return Finish(false);
+      if (next_ >= batch_.Count && vectors_ > 1) Compact();
 
       Snapshot start[Group];
-      for (int g = 0; g < Group; ++g) {
+      for (int g = 0; g < vectors_; ++g) {
         Vectors &v = v_[g];
         start[g] = {v.X, v.Y, v.XX, v.YY, v.N, v.Active};
         // The first step sums the squares the block starts from; whoever produced
@@ -213,17 +214,67 @@ public:
       // Steps in pairs, the second of each comparing with the saved state.
       static_assert(Block % 2 == 0);
       for (int s = 0; s < Block; s += 2) {
-        for (int g = 0; g < Group; ++g)
+        for (int g = 0; g < vectors_; ++g)
           Step<false>(v_[g], k_);
-        for (int g = 0; g < Group; ++g)
+        for (int g = 0; g < vectors_; ++g)
           Step<true>(v_[g], k_);
       }
-      for (int g = 0; g < Group; ++g)
+      for (int g = 0; g < vectors_; ++g)
         EndBlock(g, start[g]);
     }
   }
 
 private:
+  // Once the batch has no pixels left, its last long orbits would keep every
+  // vector stepping for a few live lanes: they are gathered into as few vectors
+  // as they fill, and only those step on. Lanes move with their whole state.
+  void Compact() {
+    int live = 0;
+    for (int g = 0; g < vectors_; ++g)
+      live += __builtin_popcount(static_cast<unsigned>(live_[g]));
+    const int needed = (live + Lanes - 1) / Lanes;
+    if (needed >= vectors_) return;
+    LaneArrays from[Group];
+    std::int64_t columns[Group][Lanes];
+    int livePixels[Group];
+    for (int g = 0; g < vectors_; ++g) {
+      from[g].Store(v_[g]);
+      livePixels[g] = live_[g];
+      for (int lane = 0; lane < Lanes; ++lane)
+        columns[g][lane] = column_[g][lane];
+      live_[g] = 0;
+    }
+    LaneArrays gathered[Group];
+    for (int g = 0; g < needed; ++g)
+      for (int lane = 0; lane < Lanes; ++lane)
+        Put(gathered[g], lane, 0.0f, 0.0f, 0.0f, 0.0f, 0.0, 0, 0, 0);
+    int to = 0;
+    for (int g = 0; g < vectors_; ++g)
+      for (unsigned rest = static_cast<unsigned>(livePixels[g]); rest != 0; rest &= rest - 1, ++to) {
+        const int lane = __builtin_ctz(rest);
+        const LaneArrays &out = from[g];
+        LaneArrays &into = gathered[to / Lanes];
+        const int slot = to % Lanes;
+        into.X[slot] = out.X[lane];
+        into.Y[slot] = out.Y[lane];
+        into.XX[slot] = out.XX[lane];
+        into.YY[slot] = out.YY[lane];
+        into.Im[slot] = out.Im[lane];
+        into.SavedX[slot] = out.SavedX[lane];
+        into.SavedY[slot] = out.SavedY[lane];
+        into.Re[slot] = out.Re[lane];
+        into.ImGate[slot] = out.ImGate[lane];
+        into.N[slot] = out.N[lane];
+        into.NextSave[slot] = out.NextSave[lane];
+        into.Active[slot] = out.Active[lane];
+        column_[to / Lanes][slot] = columns[g][lane];
+        live_[to / Lanes] |= 1 << slot;
+      }
+    for (int g = 0; g < needed; ++g)
+      gathered[g].Load(v_[g]);
+    vectors_ = needed;
+  }
+
   bool Finish(bool done) {
     alignas(32) std::int64_t steps[4];
     _mm256_store_si256(reinterpret_cast<__m256i *>(steps), steps_);
@@ -394,6 +445,7 @@ private:
   Vectors v_[Group];
   std::int64_t column_[Group][Lanes];      // the lane's pixel, where live
   int live_[Group] = {};                   // bit mask of the lanes holding a pixel
+  int vectors_ = Group;                    // vectors that step: fewer once Compact gathered the last lanes
   __m256i steps_ = _mm256_setzero_si256(); // steps the lanes took, summed in four
   std::int32_t next_ = 0;
 };

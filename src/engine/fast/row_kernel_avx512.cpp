@@ -167,8 +167,7 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512 savedX, __m51
 //
 // The block reads its start from `from` and writes its end to `to`, so that the
 // start stays at hand for a redo without a copy.
-template <int Vectors>
-inline void RunBlock(const Hot *from, Hot *to, const Cold *cold, const Constants &k) {
+template <int Vectors> inline void RunBlock(const Hot *from, Hot *to, const Cold *cold, const Constants &k) {
   static_assert(Block % SaveEvery == 0);
   Hot v[Vectors];
   __m512 savedX[Vectors], savedY[Vectors];
@@ -304,9 +303,19 @@ private:
       _mm512_store_si512(column + Half, cold_[g].ColumnHigh);
       for (unsigned rest = cold_[g].Live; rest != 0; rest &= rest - 1) {
         const int lane = __builtin_ctz(rest);
-        lanes[count++] = {l.X[lane],  l.Y[lane],      l.XX[lane],    l.YY[lane],       l.Im[lane],
-                          l.SavedX[lane], l.SavedY[lane], l.Re[lane], l.N[lane],         gate[lane],
-                          l.NextSave[lane], column[lane], (hot[g].Active >> lane & 1) != 0};
+        lanes[count++] = {l.X[lane],
+                          l.Y[lane],
+                          l.XX[lane],
+                          l.YY[lane],
+                          l.Im[lane],
+                          l.SavedX[lane],
+                          l.SavedY[lane],
+                          l.Re[lane],
+                          l.N[lane],
+                          gate[lane],
+                          l.NextSave[lane],
+                          column[lane],
+                          (hot[g].Active >> lane & 1) != 0};
       }
     }
     for (int g = 0; g < needed; ++g) {
@@ -528,8 +537,8 @@ private:
   const PixelBatch &batch_;
   std::int32_t *counts_;
   Constants k_;
-  Hot hot_[2][Group]; // a block's start and end, in turns
-  int current_ = 0;   // which of them the next block starts from
+  Hot hot_[2][Group];   // a block's start and end, in turns
+  int current_ = 0;     // which of them the next block starts from
   int vectors_ = Group; // vectors that step: fewer once Compact gathered the last lanes
   Cold cold_[Group];
   std::int32_t next_ = 0;
