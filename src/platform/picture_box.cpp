@@ -155,10 +155,11 @@ bool PictureBox::ShowRows(const QImage &bitmap, int firstRow, int endRow) {
   firstRow = std::max(firstRow, 0);
   endRow = std::min(endRow, bitmap.height());
   if (bitmap.format() == QImage::Format_BGR888) {
+    const int width = bitmap.width(); // a call per pixel otherwise
     for (int row = firstRow; row < endRow; ++row) {
       const uchar *source = bitmap.constScanLine(row);
       auto *target = reinterpret_cast<QRgb *>(picture_.scanLine(row));
-      for (int x = 0; x < bitmap.width(); ++x, source += 3)
+      for (int x = 0; x < width; ++x, source += 3)
         target[x] = qRgb(source[2], source[1], source[0]);
     }
   } else {
