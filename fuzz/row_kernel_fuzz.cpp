@@ -97,6 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     stepX = Scaled(input, -149, -20);
     im = input.ConsumeBool() ? Scaled(input, -149, -50) : (input.ConsumeBool() ? 0.0f : -0.0f);
     break;
+  case 3: // first steps whose squares sum to about 4: Re c near +-2 beside an Im c near 2^-31,
+          // whose square is near half an extended ulp of 4
+    xmin = (input.ConsumeBool() ? -2.0f : 2.0f) + Scaled(input, -40, -18);
+    stepX = Scaled(input, -40, -18);
+    im = Scaled(input, -34, -28);
+    break;
   case 4: // strips just off the real axis, where Im z passes near 0 and squares get tiny
     xmin = input.ConsumeFloatingPointInRange<float>(-2.0f, 0.5f);
     stepX = Scaled(input, -40, -8);

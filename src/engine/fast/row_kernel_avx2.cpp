@@ -8,7 +8,7 @@
 //   y' = fma(2x, y, Im c)                 one rounding of the exact sum, to single
 //   x' = single((xx - yy) + Re c)         the sum in double, exact
 //   xx' = x' x', yy' = y' y'              one rounding of the exact square, to single
-//   escape when xx' + yy' > 4             the sum rounded to single; a tie at 4 is flagged
+//   escape when xx' + yy' > 4             the sum rounded to single; a sum rounding to 4 is flagged
 // The proofs of each shortcut stand next to it; where a lane cannot prove its
 // step, it is flagged and its block of steps is redone with ExactSteps.
 //
