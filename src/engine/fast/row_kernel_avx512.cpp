@@ -274,92 +274,60 @@ private:
       live += __builtin_popcount(cold_[g].Live);
     const int needed = (live + Lanes - 1) / Lanes;
     if (needed >= vectors_) return;
-    struct Lane {
-      float X, Y, XX, YY, Im, SavedX, SavedY;
-      double Re;
-      std::int32_t N, ImGate, NextSave;
-      std::int64_t Column;
-      bool Active;
-    };
-    Lane lanes[Group * Lanes];
+    // Each field's live lanes, packed in order; the double and 64-bit fields
+    // in halves of 8, whose lanes come in the same order.
+    alignas(64) float x[Group * Lanes], y[Group * Lanes], xx[Group * Lanes], yy[Group * Lanes],
+        im[Group * Lanes], savedX[Group * Lanes], savedY[Group * Lanes];
+    alignas(64) std::int32_t n[Group * Lanes], nextSave[Group * Lanes], gate[Group * Lanes],
+        active[Group * Lanes];
+    alignas(64) double re[Group * Lanes];
+    alignas(64) std::int64_t column[Group * Lanes];
     int count = 0;
     for (int g = 0; g < vectors_; ++g) {
-      Lanes16 l;
-      alignas(64) std::int32_t gate[Lanes];
-      alignas(64) std::int64_t column[Lanes];
-      _mm512_store_ps(l.X, hot[g].X);
-      _mm512_store_ps(l.Y, hot[g].Y);
-      _mm512_store_ps(l.XX, hot[g].XX);
-      _mm512_store_ps(l.YY, hot[g].YY);
-      _mm512_store_si512(l.N, hot[g].N);
-      _mm512_store_ps(l.Im, cold_[g].Im);
-      _mm512_store_ps(l.SavedX, cold_[g].SavedX);
-      _mm512_store_ps(l.SavedY, cold_[g].SavedY);
-      _mm512_store_pd(l.Re, cold_[g].ReLow);
-      _mm512_store_pd(l.Re + Half, cold_[g].ReHigh);
-      _mm512_store_si512(l.NextSave, cold_[g].NextSave);
-      _mm512_store_si512(gate, cold_[g].ImGate);
-      _mm512_store_si512(column, cold_[g].ColumnLow);
-      _mm512_store_si512(column + Half, cold_[g].ColumnHigh);
-      for (unsigned rest = cold_[g].Live; rest != 0; rest &= rest - 1) {
-        const int lane = __builtin_ctz(rest);
-        lanes[count++] = {l.X[lane],
-                          l.Y[lane],
-                          l.XX[lane],
-                          l.YY[lane],
-                          l.Im[lane],
-                          l.SavedX[lane],
-                          l.SavedY[lane],
-                          l.Re[lane],
-                          l.N[lane],
-                          gate[lane],
-                          l.NextSave[lane],
-                          column[lane],
-                          (hot[g].Active >> lane & 1) != 0};
-      }
+      const __mmask16 from = cold_[g].Live;
+      const auto low = static_cast<__mmask8>(from);
+      const auto high = static_cast<__mmask8>(from >> Half);
+      _mm512_mask_compressstoreu_ps(x + count, from, hot[g].X);
+      _mm512_mask_compressstoreu_ps(y + count, from, hot[g].Y);
+      _mm512_mask_compressstoreu_ps(xx + count, from, hot[g].XX);
+      _mm512_mask_compressstoreu_ps(yy + count, from, hot[g].YY);
+      _mm512_mask_compressstoreu_ps(im + count, from, cold_[g].Im);
+      _mm512_mask_compressstoreu_ps(savedX + count, from, cold_[g].SavedX);
+      _mm512_mask_compressstoreu_ps(savedY + count, from, cold_[g].SavedY);
+      _mm512_mask_compressstoreu_epi32(n + count, from, hot[g].N);
+      _mm512_mask_compressstoreu_epi32(nextSave + count, from, cold_[g].NextSave);
+      _mm512_mask_compressstoreu_epi32(gate + count, from, cold_[g].ImGate);
+      _mm512_mask_compressstoreu_epi32(active + count, from,
+                                       _mm512_maskz_mov_epi32(hot[g].Active, k_.AllOnes));
+      _mm512_mask_compressstoreu_pd(re + count, low, cold_[g].ReLow);
+      _mm512_mask_compressstoreu_pd(re + count + __builtin_popcount(low), high, cold_[g].ReHigh);
+      _mm512_mask_compressstoreu_epi64(column + count, low, cold_[g].ColumnLow);
+      _mm512_mask_compressstoreu_epi64(column + count + __builtin_popcount(low), high, cold_[g].ColumnHigh);
+      count += __builtin_popcount(from);
     }
-    for (int g = 0; g < needed; ++g) {
-      Lanes16 l{};
-      alignas(64) std::int32_t gate[Lanes] = {};
-      alignas(64) std::int64_t column[Lanes] = {};
-      unsigned liveMask = 0, activeMask = 0;
-      for (int lane = 0; lane < Lanes && g * Lanes + lane < count; ++lane) {
-        const Lane &from = lanes[g * Lanes + lane];
-        l.X[lane] = from.X;
-        l.Y[lane] = from.Y;
-        l.XX[lane] = from.XX;
-        l.YY[lane] = from.YY;
-        l.Im[lane] = from.Im;
-        l.SavedX[lane] = from.SavedX;
-        l.SavedY[lane] = from.SavedY;
-        l.Re[lane] = from.Re;
-        l.N[lane] = from.N;
-        l.NextSave[lane] = from.NextSave;
-        gate[lane] = from.ImGate;
-        column[lane] = from.Column;
-        liveMask |= 1u << lane;
-        activeMask |= (from.Active ? 1u : 0u) << lane;
-      }
-      hot[g].X = _mm512_load_ps(l.X);
-      hot[g].Y = _mm512_load_ps(l.Y);
-      hot[g].XX = _mm512_load_ps(l.XX);
-      hot[g].YY = _mm512_load_ps(l.YY);
-      hot[g].N = _mm512_load_si512(l.N);
-      hot[g].Active = static_cast<__mmask16>(activeMask);
-      cold_[g].Im = _mm512_load_ps(l.Im);
-      cold_[g].SavedX = _mm512_load_ps(l.SavedX);
-      cold_[g].SavedY = _mm512_load_ps(l.SavedY);
-      cold_[g].ReLow = _mm512_load_pd(l.Re);
-      cold_[g].ReHigh = _mm512_load_pd(l.Re + Half);
-      cold_[g].NextSave = _mm512_load_si512(l.NextSave);
-      cold_[g].ImGate = _mm512_load_si512(gate);
-      cold_[g].ColumnLow = _mm512_load_si512(column);
-      cold_[g].ColumnHigh = _mm512_load_si512(column + Half);
-      cold_[g].Live = static_cast<__mmask16>(liveMask);
-    }
-    for (int g = needed; g < vectors_; ++g) {
-      cold_[g].Live = 0;
-      hot[g].Active = 0;
+    for (int g = 0; g < vectors_; ++g) {
+      const int first = g * Lanes;
+      const int taken = g < needed ? (count - first < Lanes ? count - first : Lanes) : 0;
+      const auto into = static_cast<__mmask16>((1u << taken) - 1);
+      const auto low = static_cast<__mmask8>(into);
+      const auto high = static_cast<__mmask8>(into >> Half);
+      hot[g].X = _mm512_maskz_loadu_ps(into, x + first);
+      hot[g].Y = _mm512_maskz_loadu_ps(into, y + first);
+      hot[g].XX = _mm512_maskz_loadu_ps(into, xx + first);
+      hot[g].YY = _mm512_maskz_loadu_ps(into, yy + first);
+      hot[g].N = _mm512_maskz_loadu_epi32(into, n + first);
+      hot[g].Active =
+          _mm512_mask_test_epi32_mask(into, _mm512_maskz_loadu_epi32(into, active + first), k_.AllOnes);
+      cold_[g].Im = _mm512_maskz_loadu_ps(into, im + first);
+      cold_[g].SavedX = _mm512_maskz_loadu_ps(into, savedX + first);
+      cold_[g].SavedY = _mm512_maskz_loadu_ps(into, savedY + first);
+      cold_[g].NextSave = _mm512_maskz_loadu_epi32(into, nextSave + first);
+      cold_[g].ImGate = _mm512_maskz_loadu_epi32(into, gate + first);
+      cold_[g].ReLow = _mm512_maskz_loadu_pd(low, re + first);
+      cold_[g].ReHigh = _mm512_maskz_loadu_pd(high, re + first + Half);
+      cold_[g].ColumnLow = _mm512_maskz_loadu_epi64(low, column + first);
+      cold_[g].ColumnHigh = _mm512_maskz_loadu_epi64(high, column + first + Half);
+      cold_[g].Live = into;
     }
     vectors_ = needed;
   }
