@@ -74,12 +74,14 @@ struct PixelBatch {
   const void *StopContext;
 };
 
-// One vector's lanes in memory (up to 16), for the rare work done lane by lane.
+// One vector's lanes in memory (up to 16), for the rare work done lane by lane,
+// in the kernels' own formats, so that their vectors store into it directly.
 struct LaneSet {
   static constexpr int Lanes = 16;
-  alignas(64) double X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes];
-  alignas(64) double Re[Lanes], Im[Lanes], SavedX[Lanes], SavedY[Lanes];
-  alignas(64) std::int64_t N[Lanes], NextSave[Lanes];
+  alignas(64) float X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes];
+  alignas(64) float Im[Lanes], SavedX[Lanes], SavedY[Lanes];
+  alignas(64) double Re[Lanes];
+  alignas(64) std::int32_t N[Lanes], NextSave[Lanes];
 };
 
 // Redoes a block of `steps` steps of each lane in the bit mask `lanes` with

@@ -145,12 +145,9 @@ unsigned RedoLanes(LaneSet &set, unsigned lanes, std::int32_t cap, std::int32_t 
   unsigned ended = 0;
   for (unsigned rest = lanes; rest != 0; rest &= rest - 1) {
     const int lane = __builtin_ctz(rest);
-    Orbit orbit{static_cast<float>(set.X[lane]),        static_cast<float>(set.Y[lane]),
-                static_cast<float>(set.XX[lane]),       static_cast<float>(set.YY[lane]),
-                static_cast<float>(set.SavedX[lane]),   static_cast<float>(set.SavedY[lane]),
-                static_cast<std::int32_t>(set.N[lane]), static_cast<std::int32_t>(set.NextSave[lane])};
-    const std::int32_t count =
-        ExactSteps(orbit, static_cast<float>(set.Re[lane]), static_cast<float>(set.Im[lane]), cap, steps);
+    Orbit orbit{set.X[lane],      set.Y[lane],      set.XX[lane], set.YY[lane],
+                set.SavedX[lane], set.SavedY[lane], set.N[lane],  set.NextSave[lane]};
+    const std::int32_t count = ExactSteps(orbit, static_cast<float>(set.Re[lane]), set.Im[lane], cap, steps);
     if (count != 0) {
       set.N[lane] = count;
       ended |= 1u << lane;

@@ -347,20 +347,13 @@ private:
 
   // The flagged lanes' block again, with the exact scalar steps from its start.
   void Redo(LaneArrays &lanes, const Snapshot &start, int flagged) {
-    alignas(32) float x[Lanes], y[Lanes], xx[Lanes], yy[Lanes];
-    alignas(32) std::int32_t n[Lanes];
-    _mm256_store_ps(x, start.X);
-    _mm256_store_ps(y, start.Y);
-    _mm256_store_ps(xx, start.XX);
-    _mm256_store_ps(yy, start.YY);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(n), start.N);
     LaneSet set;
+    _mm256_store_ps(set.X, start.X);
+    _mm256_store_ps(set.Y, start.Y);
+    _mm256_store_ps(set.XX, start.XX);
+    _mm256_store_ps(set.YY, start.YY);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(set.N), start.N);
     for (int lane = 0; lane < Lanes; ++lane) {
-      set.X[lane] = x[lane];
-      set.Y[lane] = y[lane];
-      set.XX[lane] = xx[lane];
-      set.YY[lane] = yy[lane];
-      set.N[lane] = n[lane];
       set.Re[lane] = lanes.Re[lane];
       set.Im[lane] = lanes.Im[lane];
       set.SavedX[lane] = lanes.SavedX[lane];
@@ -370,14 +363,14 @@ private:
     const unsigned ended = RedoLanes(set, static_cast<unsigned>(flagged), batch_.Cap, Block);
     for (unsigned rest = static_cast<unsigned>(flagged); rest != 0; rest &= rest - 1) {
       const int lane = __builtin_ctz(rest);
-      lanes.X[lane] = static_cast<float>(set.X[lane]);
-      lanes.Y[lane] = static_cast<float>(set.Y[lane]);
-      lanes.XX[lane] = static_cast<float>(set.XX[lane]);
-      lanes.YY[lane] = static_cast<float>(set.YY[lane]);
-      lanes.SavedX[lane] = static_cast<float>(set.SavedX[lane]);
-      lanes.SavedY[lane] = static_cast<float>(set.SavedY[lane]);
-      lanes.N[lane] = static_cast<std::int32_t>(set.N[lane]);
-      lanes.NextSave[lane] = static_cast<std::int32_t>(set.NextSave[lane]);
+      lanes.X[lane] = set.X[lane];
+      lanes.Y[lane] = set.Y[lane];
+      lanes.XX[lane] = set.XX[lane];
+      lanes.YY[lane] = set.YY[lane];
+      lanes.SavedX[lane] = set.SavedX[lane];
+      lanes.SavedY[lane] = set.SavedY[lane];
+      lanes.N[lane] = set.N[lane];
+      lanes.NextSave[lane] = set.NextSave[lane];
       lanes.Active[lane] = (ended >> lane & 1) != 0 ? 0 : -1;
     }
   }

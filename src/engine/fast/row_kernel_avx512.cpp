@@ -256,14 +256,6 @@ public:
   }
 
 private:
-  // One vector's lanes in memory, for the work done lane by lane.
-  struct Lanes16 {
-    alignas(64) float X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes], EndX[Lanes], EndY[Lanes], EndXX[Lanes],
-        EndYY[Lanes], Im[Lanes], SavedX[Lanes], SavedY[Lanes];
-    alignas(64) double Re[Lanes];
-    alignas(64) std::int32_t Steps[Lanes], N[Lanes], NextSave[Lanes];
-  };
-
   // Once the batch has no pixels left, its last long orbits would keep every
   // vector stepping for a few live lanes: they are gathered into as few vectors
   // as they fill, and only those step on. Lanes move with their whole state.
@@ -376,25 +368,26 @@ private:
 
   // Checks the block of every lane that took steps unflagged (RowStats::Audit).
   void Audit(const Hot &h, const Cold &c, const Snapshot &start, __m512i taken, __mmask16 flagged) {
-    Lanes16 l;
-    _mm512_store_si512(l.Steps, taken);
-    _mm512_store_ps(l.X, start.X);
-    _mm512_store_ps(l.Y, start.Y);
-    _mm512_store_ps(l.XX, start.XX);
-    _mm512_store_ps(l.YY, start.YY);
-    _mm512_store_ps(l.EndX, h.X);
-    _mm512_store_ps(l.EndY, h.Y);
-    _mm512_store_ps(l.EndXX, h.XX);
-    _mm512_store_ps(l.EndYY, h.YY);
-    _mm512_store_pd(l.Re, c.ReLow);
-    _mm512_store_pd(l.Re + Half, c.ReHigh);
-    _mm512_store_ps(l.Im, c.Im);
+    LaneSet from, to; // the block's start and end
+    alignas(64) std::int32_t steps[Lanes];
+    _mm512_store_si512(steps, taken);
+    _mm512_store_ps(from.X, start.X);
+    _mm512_store_ps(from.Y, start.Y);
+    _mm512_store_ps(from.XX, start.XX);
+    _mm512_store_ps(from.YY, start.YY);
+    _mm512_store_ps(to.X, h.X);
+    _mm512_store_ps(to.Y, h.Y);
+    _mm512_store_ps(to.XX, h.XX);
+    _mm512_store_ps(to.YY, h.YY);
+    _mm512_store_pd(from.Re, c.ReLow);
+    _mm512_store_pd(from.Re + Half, c.ReHigh);
+    _mm512_store_ps(from.Im, c.Im);
     for (unsigned rest = c.Live & ~flagged & 0xFFFFu; rest != 0; rest &= rest - 1) {
       const int lane = __builtin_ctz(rest);
-      if (l.Steps[lane] == 0) continue;
+      if (steps[lane] == 0) continue;
       const bool escaped = (h.Active >> lane & 1) == 0;
-      AuditLane({l.Re[lane], l.Im[lane], l.X[lane], l.Y[lane], l.XX[lane], l.YY[lane], l.EndX[lane],
-                 l.EndY[lane], l.EndXX[lane], l.EndYY[lane], l.Steps[lane], escaped},
+      AuditLane({from.Re[lane], from.Im[lane], from.X[lane], from.Y[lane], from.XX[lane], from.YY[lane],
+                 to.X[lane], to.Y[lane], to.XX[lane], to.YY[lane], steps[lane], escaped},
                 *batch_.Counters);
     }
   }
@@ -402,52 +395,27 @@ private:
   // The flagged lanes' block again, with the exact scalar steps from its start.
   // A lane that ends there is no longer active and its N is its count.
   void Redo(Hot &h, Cold &c, const Snapshot &start, __mmask16 flagged) {
-    Lanes16 l;
-    _mm512_store_ps(l.X, start.X);
-    _mm512_store_ps(l.Y, start.Y);
-    _mm512_store_ps(l.XX, start.XX);
-    _mm512_store_ps(l.YY, start.YY);
-    _mm512_store_pd(l.Re, c.ReLow);
-    _mm512_store_pd(l.Re + Half, c.ReHigh);
-    _mm512_store_ps(l.Im, c.Im);
-    _mm512_store_ps(l.SavedX, c.SavedX);
-    _mm512_store_ps(l.SavedY, c.SavedY);
-    _mm512_store_si512(l.N, start.N);
-    _mm512_store_si512(l.NextSave, c.NextSave);
     LaneSet set;
-    for (unsigned rest = flagged; rest != 0; rest &= rest - 1) {
-      const int lane = __builtin_ctz(rest);
-      set.X[lane] = l.X[lane];
-      set.Y[lane] = l.Y[lane];
-      set.XX[lane] = l.XX[lane];
-      set.YY[lane] = l.YY[lane];
-      set.Re[lane] = l.Re[lane];
-      set.Im[lane] = l.Im[lane];
-      set.SavedX[lane] = l.SavedX[lane];
-      set.SavedY[lane] = l.SavedY[lane];
-      set.N[lane] = l.N[lane];
-      set.NextSave[lane] = l.NextSave[lane];
-    }
+    _mm512_store_ps(set.X, start.X);
+    _mm512_store_ps(set.Y, start.Y);
+    _mm512_store_ps(set.XX, start.XX);
+    _mm512_store_ps(set.YY, start.YY);
+    _mm512_store_pd(set.Re, c.ReLow);
+    _mm512_store_pd(set.Re + Half, c.ReHigh);
+    _mm512_store_ps(set.Im, c.Im);
+    _mm512_store_ps(set.SavedX, c.SavedX);
+    _mm512_store_ps(set.SavedY, c.SavedY);
+    _mm512_store_si512(set.N, start.N);
+    _mm512_store_si512(set.NextSave, c.NextSave);
     const auto ended = static_cast<__mmask16>(RedoLanes(set, flagged, batch_.Cap, Block));
-    for (unsigned rest = flagged; rest != 0; rest &= rest - 1) {
-      const int lane = __builtin_ctz(rest);
-      l.X[lane] = static_cast<float>(set.X[lane]);
-      l.Y[lane] = static_cast<float>(set.Y[lane]);
-      l.XX[lane] = static_cast<float>(set.XX[lane]);
-      l.YY[lane] = static_cast<float>(set.YY[lane]);
-      l.SavedX[lane] = static_cast<float>(set.SavedX[lane]);
-      l.SavedY[lane] = static_cast<float>(set.SavedY[lane]);
-      l.N[lane] = static_cast<std::int32_t>(set.N[lane]);
-      l.NextSave[lane] = static_cast<std::int32_t>(set.NextSave[lane]);
-    }
-    h.X = _mm512_mask_load_ps(h.X, flagged, l.X);
-    h.Y = _mm512_mask_load_ps(h.Y, flagged, l.Y);
-    h.XX = _mm512_mask_load_ps(h.XX, flagged, l.XX);
-    h.YY = _mm512_mask_load_ps(h.YY, flagged, l.YY);
-    c.SavedX = _mm512_load_ps(l.SavedX);
-    c.SavedY = _mm512_load_ps(l.SavedY);
-    h.N = _mm512_mask_load_epi32(h.N, flagged, l.N);
-    c.NextSave = _mm512_load_si512(l.NextSave);
+    h.X = _mm512_mask_load_ps(h.X, flagged, set.X);
+    h.Y = _mm512_mask_load_ps(h.Y, flagged, set.Y);
+    h.XX = _mm512_mask_load_ps(h.XX, flagged, set.XX);
+    h.YY = _mm512_mask_load_ps(h.YY, flagged, set.YY);
+    c.SavedX = _mm512_load_ps(set.SavedX);
+    c.SavedY = _mm512_load_ps(set.SavedY);
+    h.N = _mm512_mask_load_epi32(h.N, flagged, set.N);
+    c.NextSave = _mm512_load_si512(set.NextSave);
     h.Active = static_cast<__mmask16>((h.Active & ~flagged) | (flagged & ~ended));
   }
 
