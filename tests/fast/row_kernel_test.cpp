@@ -395,9 +395,20 @@ TEST_P(KernelImSums, UnflaggedStepsAreTheReferences) {
   constexpr std::size_t Usual = 100000;
   for (std::size_t i = 0; i < Usual; ++i)
     add(single(-8, 0), single(-8, 0), single(-8, 0));
-  // Random states and points, Im c from 2^-60 (the batches' smallest) up, and 0.
+  // Random states of orbits that have not escaped (|x|, |y| < 2), and points with
+  // Im c from 2^-60 up, and 0 (batches hold none in 0 .. 2^-37: each kernel flags
+  // what it does not prove).
   for (int i = 0; i < 200000; ++i)
-    add(single(-30, 1), single(-30, 1), i % 16 == 0 ? 0.0f : single(-60, 1));
+    add(single(-30, 0), single(-30, 0), i % 16 == 0 ? 0.0f : single(-60, 1));
+  // 2xy about 2^(e - 15), e the exponent of Im c: where the exact sum stops
+  // fitting in extended.
+  for (int i = 0; i < 20000; ++i) {
+    const float im = single(-37, 1);
+    add(single(0, 0), std::ldexp(single(0, 0), std::ilogb(im) - 18 + i % 4), im);
+  }
+  // x so small that x^2 is 0 in single, beside a y that is not.
+  for (int i = 0; i < 20000; ++i)
+    add(single(-90, -74), single(-3, 0), single(-37, 1));
   // 2xy just below half an ulp of Im c (x = 1 + a 2^-23, y = (1 - a 2^-23) ulp / 4).
   for (int i = 0; i < 20000; ++i) {
     const float im = single(-59, 1);
@@ -425,7 +436,12 @@ TEST_P(KernelImSums, UnflaggedStepsAreTheReferences) {
     const float reference = StoreSingle(sum);
     if (sums[i] != reference && !(std::isnan(sums[i]) && std::isnan(reference))) ++differing;
     if (i < Usual && unsure[i]) ++usualFlagged;
-    if (!unsure[i] && (error != 0 || sums[i] != reference))
+    // Unflagged, the fma must give the reference's value; and the exact sum must
+    // fit in extended, unless 2xy is far below Im c's ulp, where both give Im c.
+    const bool negligible =
+        product != 0 && ims[i] != 0 &&
+        std::fabs(static_cast<double>(product)) < std::ldexp(1.0, std::ilogb(ims[i]) - 26);
+    if (!unsure[i] && ((error != 0 && !negligible) || sums[i] != reference))
       if (++wrong <= 5)
         ADD_FAILURE() << KernelName(isa) << std::hexfloat << " x " << xs[i] << " y " << ys[i] << " im "
                       << ims[i] << ": fma " << sums[i] << " reference " << reference;

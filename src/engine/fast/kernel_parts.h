@@ -36,7 +36,7 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
 // keep the exact sum within 64 significant bits (49 when they overlap, else
 // 2 + 47 + the gap, or 2 + 23 + the gap). Then the reference rounds the exact
 // sum once to single, as the fma does; outside, its double rounding could differ.
-// The kernels compare D = bits(|p|) - bits(|Im c|) for p = single(2xy), whose
+// The AVX-512 kernel compares D = bits(|p|) - bits(|Im c|) for p = single(2xy), whose
 // exponent may exceed e(2xy) by one: D is within 2^23 of 2^23 (e(p) - e(Im c)),
 // so GateLow <= D <= GateHigh implies the bounds above. With
 // V = D - GateLow + GateTop, wrapping, the range is V >= GateTop: below it D was
@@ -61,8 +61,9 @@ struct KernelCounters {
 
 // The pixels that a vector kernel computes, from one or more rows: real parts
 // 0 or of magnitude 2^-27 .. 2^64 (so that Re z sums are exact), imaginary
-// parts 0 or of magnitude 2^-60 .. 2^64 (so that Im z is never subnormal); see
-// the kernels.
+// parts 0 or of magnitude 2^-37 .. 2^64 (so that Im z is never subnormal, and
+// 2xy never lies more than 39 binades above Im c while an orbit has not escaped);
+// see the kernels.
 struct PixelBatch {
   const double *Re; // the points' parts, single-precision values
   const double *Im;

@@ -17,9 +17,9 @@ namespace {
 // 2^64: a part of at least this magnitude overflows in the first step's squares.
 constexpr float OverflowingPart = 18446744073709551616.0f;
 // Below these magnitudes a nonzero part of c is outside what the vector kernels
-// prove (Im z could become subnormal, Re z sums could be inexact): such pixels
-// take the portable kernel.
-constexpr float TinyImaginary = 8.67361737988403547e-19f; // 2^-60
+// prove (Im z could become subnormal or its sums inexact, Re z sums could be
+// inexact): such pixels take the portable kernel.
+constexpr float TinyImaginary = 7.27595761418342590e-12f; // 2^-37
 constexpr float TinyReal = 7.450580596923828125e-9f;      // 2^-27
 
 // The count that ends the loop by the limit test: the least n >= 1 with n > limit.

@@ -15,7 +15,7 @@
 // What a block assumes of the state it starts from (as the AVX-512 kernel does):
 // - x, y, xx, yy are singles, xx and yy the single roundings of x^2 and y^2.
 // - xx + yy <= 4, so |x|, |y| <= 2; and |Re c| <= 2, as a lane holds a pixel
-//   only after a first step that did not escape (see Start).
+//   only after a first step that did not escape (see Prepare).
 // - xx and yy are 0 or at least 2^-27: tested at every block's start, whoever
 //   produced the state, as an exact redo may end on any square.
 // - Re c and Im c are 0 or in the ranges of PixelBatch: checked when the batch is made.
@@ -37,44 +37,78 @@ constexpr int Block = 12; // steps between two looks at the lanes
 
 struct Vectors {
   __m256 X, Y, XX, YY, Im;
-  __m256i ImGate;        // bits(|Im c|) + GateBias, so that D's range is one signed compare
   __m256d ReLow, ReHigh; // Re c of lanes 0-3 and 4-7
   __m256 SavedX, SavedY;
   __m256i N, NextSave;
-  __m256i Active; // all ones in a lane whose pixel is still iterating
-  __m256i Flags;  // nonzero in a lane that could not prove a step
-  __m256i Cycle;  // nonzero in a lane whose state repeated a saved one in this block
+  __m256i Active;      // all ones in a lane whose pixel is still iterating
+  __m256i LeastSquare; // the least of bits(xx) - 1, bits(yy) - 1 over the block, unsigned; 0 after a sum of 4
+  __m256i LeastProduct; // the least of bits(single(xx yy)) - 1 over the block, unsigned
+  __m256i ProductFloor; // bits(Q) - 1 for the lane's Im c (see ProductFloor)
+  __m256i Cycle;        // nonzero in a lane whose state repeated a saved one in this block
 };
 
 struct Constants {
   __m256i FourBits = _mm256_set1_epi32(0x40800000); // bits(4)
   __m256i AboveFour = _mm256_set1_epi32(0x40800001);
-  __m256i Magnitude = _mm256_set1_epi32(0x7FFFFFFF);
-  __m256i GateTop = _mm256_set1_epi32(vortelia::fast::detail::GateTop);
-  __m256i LessOne = _mm256_set1_epi32(0x7FFFFFFF); // 2^31 - 1
-  // bits(2^-27) - 1 with its top bit flipped, for an unsigned compare done signed.
-  __m256i TinyBits = _mm256_set1_epi32(static_cast<std::int32_t>(0x32000000u - 1 + 0x80000000u));
+  __m256i MinusOne = _mm256_set1_epi32(-1);
+  __m256i SquareFloor = _mm256_set1_epi32(0x32000000 - 1); // bits(2^-27) - 1
+  __m256i TopBit = _mm256_set1_epi32(static_cast<std::int32_t>(0x80000000u));
   __m256i CapLess1;
   __m256i Cap;
 };
 
-// All ones where a square is neither 0 nor at least 2^-27, so that a step
-// summing it with the others would not be exact in double. The squares are not
-// negative, so their bits order as they do; bits - 1 takes 0 above every other
-// square, and adding 2^31 to both sides lets a signed compare order them unsigned.
-// (Integer instructions where they do the same: they leave the floating-point
-// adders, which the conversions keep busy, to the arithmetic.)
-inline __m256i TinySquares(__m256 xx, __m256 yy, const Constants &k) {
+// What a block must know of every state (x, y, xx, yy) it steps from, kept as
+// running minima so that a step spends no instruction on masks or flags:
+//
+// - Re z: xx and yy must be 0 or at least 2^-27, for the sum in RealSums to be
+//   exact. The squares are not negative, so their bits order as they do; bits - 1
+//   puts 0 above every other square, and the least of bits - 1 over the block,
+//   unsigned, is below bits(2^-27) - 1 exactly when some square was tiny.
+//
+// - Im z: fma(2x, y, Im c) is the reference's value when the exact sum fits in
+//   extended, which (see GateLow in kernel_parts.h) it does when
+//   e(Im c) - e(2xy) <= 15 and e(2xy) - e(Im c) <= 39. The second holds for every
+//   state of an orbit: |2xy| <= x^2 + y^2 < 8, and batches hold no Im c below
+//   2^-37. The first follows from q = single(xx yy) >= Q = 2^(2e - 31), e = e(Im c):
+//   three roundings give x^2 y^2 >= Q (1 - 3 2^-24) > 2^(2e - 32), so |2xy| > 2^(e - 15).
+//   q = 0 (bits - 1 again puts it above the rest) means x = 0 or y = 0, exact, or
+//   |xy| <= 2^-74 (a square or their product below 2^-150, and |x|, |y| <= 2):
+//   then |2xy| <= 2^-73 < 2^(e - 26), and S = Im c + 2xy lies more than a
+//   quarter of Im c's gap to its neighbours away from the midpoints beside it,
+//   which are singles' midpoints and extended numbers, so the fma and the
+//   reference's two roundings both give Im c.
+//
+// - The escape test: a sum that rounded to 4 (all ones in `four`) sets LeastSquare
+//   to 0, which flags the lane as a tiny square would.
+//
+// Lanes whose pixel has escaped step on with values that only grow: their squares
+// and products stay large, so they rarely set anything here, and what they set
+// costs a redo of the block, never a wrong count.
+inline void WatchSquares(Vectors &v, __m256 xx, __m256 yy, __m256i four, const Constants &k) {
   const __m256i smaller = _mm256_min_epu32(_mm256_castps_si256(xx), _mm256_castps_si256(yy));
-  return _mm256_cmpgt_epi32(k.TinyBits, _mm256_add_epi32(smaller, k.LessOne));
+  v.LeastSquare =
+      _mm256_min_epu32(v.LeastSquare, _mm256_andnot_si256(four, _mm256_add_epi32(smaller, k.MinusOne)));
+  const __m256i product = _mm256_castps_si256(_mm256_mul_ps(xx, yy));
+  v.LeastProduct = _mm256_min_epu32(v.LeastProduct, _mm256_add_epi32(product, k.MinusOne));
 }
 
-// All ones where the Im z sum might not be exact in extended (see GateLow in
-// kernel_parts.h). p = 0 is flagged too (when Im c != 0), harmlessly: after a
-// lane's first step, which Start takes, x or y is rarely 0 exactly.
-inline __m256i ImSumUnsure(__m256 twoX, __m256 y, __m256i imGate, const Constants &k) {
-  const __m256i product = _mm256_and_si256(_mm256_castps_si256(_mm256_mul_ps(twoX, y)), k.Magnitude);
-  return _mm256_cmpgt_epi32(k.GateTop, _mm256_sub_epi32(product, imGate));
+// All ones where a is below b, both unsigned.
+inline __m256i Below(__m256i a, __m256i b, const Constants &k) {
+  return _mm256_cmpgt_epi32(_mm256_xor_si256(b, k.TopBit), _mm256_xor_si256(a, k.TopBit));
+}
+
+// bits(Q) - 1 for Q = 2^(2e - 31), e the exponent of Im c (see WatchSquares), from
+// bits(|Im c|) of a batch's Im c (0, or 2^-37 .. 2): a normal single. For Im c = 0
+// the sum 2xy + 0 is always exact, and 0 is below no product.
+std::int32_t ProductFloor(std::uint32_t imBits) {
+  if (imBits == 0) return 0;
+  const auto exponent = static_cast<std::int32_t>(imBits >> 23); // e + 127
+  return ((2 * exponent - 158) << 23) - 1;                       // (2e - 31) + 127
+}
+
+// The flags of a block: a lane that could not prove one of its steps.
+inline __m256i BlockFlags(const Vectors &v, const Constants &k) {
+  return _mm256_or_si256(Below(v.LeastSquare, k.SquareFloor, k), Below(v.LeastProduct, v.ProductFloor, k));
 }
 
 // Single roundings of (xx - yy) + Re c for the 8 lanes. xx, yy, Re c are 0 or of
@@ -82,24 +116,25 @@ inline __m256i ImSumUnsure(__m256 twoX, __m256 y, __m256i imGate, const Constant
 // 2^-50, and |xx - yy + Re c| <= 4 + 2: fewer than 53 bits, so the sum is exact
 // in double as in extended, and the conversion is its one rounding to single
 // (to nearest, ties to even; the sum is 0 or at least 2^-50, a normal single).
-inline __m256 RealSums(__m256 xx, __m256 yy, __m256d reLow, __m256d reHigh) {
+inline __m256 RealSums(const Vectors &v) {
+  // Each half converted straight from memory: no shuffle to split the vectors.
+  const auto *xx = reinterpret_cast<const float *>(&v.XX);
+  const auto *yy = reinterpret_cast<const float *>(&v.YY);
   const __m256d low = _mm256_add_pd(
-      _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(xx)), _mm256_cvtps_pd(_mm256_castps256_ps128(yy))),
-      reLow);
-  const __m256d high = _mm256_add_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(xx, 1)),
-                                                   _mm256_cvtps_pd(_mm256_extractf128_ps(yy, 1))),
-                                     reHigh);
+      _mm256_sub_pd(_mm256_cvtps_pd(_mm_load_ps(xx)), _mm256_cvtps_pd(_mm_load_ps(yy))), v.ReLow);
+  const __m256d high = _mm256_add_pd(
+      _mm256_sub_pd(_mm256_cvtps_pd(_mm_load_ps(xx + 4)), _mm256_cvtps_pd(_mm_load_ps(yy + 4))), v.ReHigh);
   return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
 }
 
 template <bool CompareSaved> inline void Step(Vectors &v, const Constants &k) {
   const __m256i active = v.Active;
   const __m256 twoX = _mm256_add_ps(v.X, v.X);
-  // One rounding of the exact 2xy + Im c (fma), equal to the reference's unless unsure.
-  // The fma rounds subnormal results as a single-precision store does.
+  // One rounding of the exact 2xy + Im c (fma), equal to the reference's unless
+  // the state's squares are flagged (WatchSquares). The fma rounds subnormal
+  // results as a single-precision store does.
   const __m256 y = _mm256_fmadd_ps(twoX, v.Y, v.Im);
-  const __m256i unsure = ImSumUnsure(twoX, v.Y, v.ImGate, k);
-  const __m256 x = RealSums(v.XX, v.YY, v.ReLow, v.ReHigh);
+  const __m256 x = RealSums(v);
   // Products of singles rounded once to single, as the reference's stores round
   // its exact extended products (tiny ones included).
   const __m256 xx = _mm256_mul_ps(x, x);
@@ -112,17 +147,17 @@ template <bool CompareSaved> inline void Step(Vectors &v, const Constants &k) {
   const __m256i sum = _mm256_castps_si256(_mm256_add_ps(xx, yy));
   v.N = _mm256_sub_epi32(v.N, active);
   v.Active = _mm256_and_si256(active, _mm256_cmpgt_epi32(k.AboveFour, sum));
-  const __m256i four = _mm256_cmpeq_epi32(sum, k.FourBits);
-  const __m256i any = _mm256_or_si256(_mm256_or_si256(unsure, four), TinySquares(xx, yy, k));
-  v.Flags = _mm256_or_si256(v.Flags, _mm256_and_si256(active, any));
+  WatchSquares(v, xx, yy, _mm256_cmpeq_epi32(sum, k.FourBits), k);
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
   // Comparing at every other step only delays that proof, by at most a cycle;
   // comparing bits only misses a repetition that differs in the sign of a zero.
+  // A lane that escaped may set it too; EndBlock takes it only from active lanes
+  // (a repetition while active means a cycle of states that never escape).
   if constexpr (CompareSaved) {
     const __m256i cycle =
         _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_castps_si256(x), _mm256_castps_si256(v.SavedX)),
                          _mm256_cmpeq_epi32(_mm256_castps_si256(y), _mm256_castps_si256(v.SavedY)));
-    v.Cycle = _mm256_or_si256(v.Cycle, _mm256_and_si256(active, cycle));
+    v.Cycle = _mm256_or_si256(v.Cycle, cycle);
   }
   v.X = x;
   v.Y = y;
@@ -134,7 +169,7 @@ template <bool CompareSaved> inline void Step(Vectors &v, const Constants &k) {
 struct LaneArrays {
   alignas(32) float X[Lanes], Y[Lanes], XX[Lanes], YY[Lanes], Im[Lanes], SavedX[Lanes], SavedY[Lanes];
   alignas(32) double Re[Lanes];
-  alignas(32) std::int32_t ImGate[Lanes], N[Lanes], NextSave[Lanes], Active[Lanes];
+  alignas(32) std::int32_t ProductFloor[Lanes], N[Lanes], NextSave[Lanes], Active[Lanes];
 
   void Store(const Vectors &v) {
     _mm256_store_ps(X, v.X);
@@ -146,7 +181,7 @@ struct LaneArrays {
     _mm256_store_ps(SavedY, v.SavedY);
     _mm256_store_pd(Re, v.ReLow);
     _mm256_store_pd(Re + 4, v.ReHigh);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(ImGate), v.ImGate);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(ProductFloor), v.ProductFloor);
     _mm256_store_si256(reinterpret_cast<__m256i *>(N), v.N);
     _mm256_store_si256(reinterpret_cast<__m256i *>(NextSave), v.NextSave);
     _mm256_store_si256(reinterpret_cast<__m256i *>(Active), v.Active);
@@ -162,7 +197,7 @@ struct LaneArrays {
     v.SavedY = _mm256_load_ps(SavedY);
     v.ReLow = _mm256_load_pd(Re);
     v.ReHigh = _mm256_load_pd(Re + 4);
-    v.ImGate = _mm256_load_si256(reinterpret_cast<const __m256i *>(ImGate));
+    v.ProductFloor = _mm256_load_si256(reinterpret_cast<const __m256i *>(ProductFloor));
     v.N = _mm256_load_si256(reinterpret_cast<const __m256i *>(N));
     v.NextSave = _mm256_load_si256(reinterpret_cast<const __m256i *>(NextSave));
     v.Active = _mm256_load_si256(reinterpret_cast<const __m256i *>(Active));
@@ -174,6 +209,41 @@ struct Snapshot {
   __m256i N, Active;
 };
 
+// Pixels after their first step, ready to enter lanes. They are prepared ahead,
+// a few hundred at a time, so that a vector whose lanes finish takes its next
+// pixels with a few vector loads and permutes, not lane by lane through memory.
+struct Stage {
+  static constexpr int Size = 256;
+  // Re c and Im c are singles: at the first step x = Re c, y = Im c.
+  alignas(32) float Re[Size + Lanes], Im[Size + Lanes], XX[Size + Lanes], YY[Size + Lanes];
+  alignas(32) std::int32_t ProductFloor[Size + Lanes];
+  std::int64_t Index[Size + Lanes];
+  int Head = 0, Count = 0; // the prepared pixels not yet taken are Head .. Count - 1
+};
+
+// Ranks[m][l]: how many of the lanes below l are in the bit mask m, so that the
+// lanes of m take consecutive pixels with one permute.
+struct RankTable {
+  std::uint8_t Ranks[1 << Lanes][Lanes];
+};
+constexpr RankTable MakeRanks() {
+  RankTable table{};
+  for (int mask = 0; mask < (1 << Lanes); ++mask)
+    for (int lane = 0, rank = 0; lane < Lanes; ++lane) {
+      table.Ranks[mask][lane] = static_cast<std::uint8_t>(rank);
+      rank += mask >> lane & 1;
+    }
+  return table;
+}
+constexpr RankTable LaneRanks = MakeRanks();
+
+// All ones in the lanes whose bit is set in `lanes`.
+inline __m256i LaneMask(unsigned lanes) {
+  const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<std::int32_t>(lanes)), bits),
+                            bits);
+}
+
 class RowRun {
 public:
   RowRun(const PixelBatch &batch, std::int32_t *counts) : batch_(batch), counts_(counts) {
@@ -183,11 +253,8 @@ public:
     // a compare against one into a minimum and a compare (GCC 12).
     __asm__("" : "+m"(k_));
     for (int g = 0; g < Group; ++g) {
-      LaneArrays lanes{};
-      for (int lane = 0; lane < Lanes; ++lane) {
-        Start(lanes, g, lane);
-      }
-      lanes.Load(v_[g]);
+      v_[g] = Vectors{};
+      Refill(g, (1u << Lanes) - 1);
     }
   }
 
@@ -200,15 +267,16 @@ public:
       if (live == 0) return Finish(true);
       if ((++blocks & 63) == 0 && batch_.ShouldStop != nullptr && batch_.ShouldStop(batch_.StopContext))
         return Finish(false);
-      if (next_ >= batch_.Count && vectors_ > 1) Compact();
+      if (next_ >= batch_.Count && stage_.Head == stage_.Count && vectors_ > 1) Compact();
 
       Snapshot start[Group];
       for (int g = 0; g < vectors_; ++g) {
         Vectors &v = v_[g];
         start[g] = {v.X, v.Y, v.XX, v.YY, v.N, v.Active};
-        // The first step sums the squares the block starts from; whoever produced
-        // them (an exact redo ends on any square the orbit reached), they are tested here.
-        v.Flags = _mm256_and_si256(v.Active, TinySquares(v.XX, v.YY, k_));
+        // The first step starts from the block's state; whoever produced it (an
+        // exact redo ends on any state the orbit reached), its squares are watched here.
+        v.LeastSquare = v.LeastProduct = _mm256_set1_epi32(-1);
+        WatchSquares(v, v.XX, v.YY, _mm256_setzero_si256(), k_);
         v.Cycle = _mm256_setzero_si256();
       }
       // Steps in pairs, the second of each comparing with the saved state.
@@ -263,7 +331,7 @@ private:
         into.SavedX[slot] = out.SavedX[lane];
         into.SavedY[slot] = out.SavedY[lane];
         into.Re[slot] = out.Re[lane];
-        into.ImGate[slot] = out.ImGate[lane];
+        into.ProductFloor[slot] = out.ProductFloor[lane];
         into.N[slot] = out.N[lane];
         into.NextSave[slot] = out.NextSave[lane];
         into.Active[slot] = out.Active[lane];
@@ -284,7 +352,8 @@ private:
 
   void EndBlock(int g, const Snapshot &start) {
     Vectors &v = v_[g];
-    const int flagged = _mm256_movemask_ps(_mm256_castsi256_ps(v.Flags));
+    const __m256i flags = BlockFlags(v, k_);
+    const int flagged = _mm256_movemask_ps(_mm256_castsi256_ps(flags)) & live_[g];
     if (batch_.Counters->Audit) [[unlikely]]
       Audit(g, start, flagged);
     const __m256i taken = _mm256_sub_epi32(v.N, start.N);
@@ -292,25 +361,28 @@ private:
         _mm256_add_epi64(steps_, _mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(taken)),
                                                   _mm256_cvtepi32_epi64(_mm256_extracti128_si256(taken, 1))));
     // A lane whose block went through unflagged and repeated a state: count M + 1.
-    const __m256i cycled = _mm256_andnot_si256(v.Flags, v.Cycle);
+    const __m256i cycled = _mm256_and_si256(v.Active, _mm256_andnot_si256(flags, v.Cycle));
     v.N = _mm256_blendv_epi8(v.N, k_.Cap, cycled);
     v.Active = _mm256_andnot_si256(cycled, v.Active);
-    const int active = _mm256_movemask_ps(_mm256_castsi256_ps(v.Active));
-    const int capped = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(v.N, k_.CapLess1)));
-    if (flagged != 0 || (live_[g] & (~active | capped)) != 0) {
+    int active = _mm256_movemask_ps(_mm256_castsi256_ps(v.Active));
+    if (flagged != 0) [[unlikely]] {
       LaneArrays lanes;
       lanes.Store(v);
-      if (flagged != 0) [[unlikely]] {
-        Redo(lanes, start, flagged);
-        batch_.Counters->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
-      }
-      for (unsigned rest = static_cast<unsigned>(live_[g]); rest != 0; rest &= rest - 1) {
-        const int lane = __builtin_ctz(rest);
-        if (lanes.Active[lane] != 0 && lanes.N[lane] < batch_.Cap) continue;
-        counts_[column_[g][lane]] = lanes.N[lane] < batch_.Cap ? lanes.N[lane] : batch_.Cap;
-        Start(lanes, g, lane);
-      }
+      Redo(lanes, start, flagged);
+      batch_.Counters->RedoneBlocks += static_cast<unsigned>(__builtin_popcount(flagged));
       lanes.Load(v);
+      active = _mm256_movemask_ps(_mm256_castsi256_ps(v.Active));
+    }
+    const int capped = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(v.N, k_.CapLess1)));
+    const auto finished = static_cast<unsigned>(live_[g] & (~active | capped));
+    if (finished != 0) {
+      alignas(32) std::int32_t n[Lanes];
+      _mm256_store_si256(reinterpret_cast<__m256i *>(n), v.N);
+      for (unsigned rest = finished; rest != 0; rest &= rest - 1) {
+        const int lane = __builtin_ctz(rest);
+        counts_[column_[g][lane]] = n[lane] < batch_.Cap ? n[lane] : batch_.Cap;
+      }
+      Refill(g, finished);
     }
     // Cycle detection (Brent's scheme with a slower growth): save the state when N
     // passes NextSave; the gap to the next save is a block, or N / 8 once that is
@@ -375,14 +447,24 @@ private:
     }
   }
 
-  // Puts the next pixel of the row that does not end at its first step into the
-  // lane, after that step, or leaves the lane idle. The first step from z = 0
-  // gives x = Re c and y = Im c exactly, and squares that are exact products in
-  // double rounded once to single (Re c, Im c are below 2^64: no overflow). A
-  // pixel escaping there, or whose cap is 1, has the count 1.
-  void Start(LaneArrays &lanes, int g, int lane) {
+  // Fills the stage from the batch, keeping the pixels not yet taken. A pixel
+  // that escapes at its first step, or whose cap is 1, gets the count 1 here. The
+  // first step from z = 0 gives x = Re c and y = Im c exactly, and squares that
+  // are exact products in double rounded once to single (Re c, Im c are below
+  // 2^64: no overflow).
+  void Prepare() {
+    Stage &s = stage_;
+    int count = 0;
+    for (int from = s.Head; from < s.Count; ++from, ++count) {
+      s.Re[count] = s.Re[from];
+      s.Im[count] = s.Im[from];
+      s.XX[count] = s.XX[from];
+      s.YY[count] = s.YY[from];
+      s.ProductFloor[count] = s.ProductFloor[from];
+      s.Index[count] = s.Index[from];
+    }
     const std::int32_t cap = batch_.Cap;
-    for (; next_ < batch_.Count; ++next_) {
+    for (; next_ < batch_.Count && count < Stage::Size; ++next_) {
       const double re = batch_.Re[next_];
       const double im = batch_.Im[next_];
       const auto xx = static_cast<float>(re * re);
@@ -395,14 +477,62 @@ private:
       std::uint32_t imBits;
       const float magnitude = imSingle < 0 ? -imSingle : imSingle;
       __builtin_memcpy(&imBits, &magnitude, sizeof imBits);
-      Put(lanes, lane, static_cast<float>(re), imSingle, xx, yy, re, imBits, 1, -1);
-      column_[g][lane] = batch_.Index[next_];
-      live_[g] |= 1 << lane;
-      ++next_;
-      return;
+      s.Re[count] = static_cast<float>(re);
+      s.Im[count] = imSingle;
+      s.XX[count] = xx;
+      s.YY[count] = yy;
+      s.ProductFloor[count] = ProductFloor(imBits);
+      s.Index[count] = batch_.Index[next_];
+      ++count;
     }
-    Put(lanes, lane, 0.0f, 0.0f, 0.0f, 0.0f, 0.0, 0, 0, 0);
-    live_[g] &= ~(1 << lane);
+    s.Head = 0;
+    s.Count = count;
+  }
+
+  // Gives the lanes in `lanes` the next prepared pixels, in lane order; the lanes
+  // left over once the batch has no pixels left become idle (all zero, inactive).
+  void Refill(int g, unsigned lanes) {
+    Stage &s = stage_;
+    const int wanted = __builtin_popcount(lanes);
+    if (s.Count - s.Head < wanted) Prepare();
+    unsigned filled = lanes;
+    for (int missing = wanted - (s.Count - s.Head); missing > 0; --missing)
+      filled &= ~(1u << (31 - __builtin_clz(filled)));
+    // A filled lane takes the pixel Head + its rank among the filled lanes.
+    int taken = 0;
+    for (unsigned rest = filled; rest != 0; rest &= rest - 1)
+      column_[g][__builtin_ctz(rest)] = s.Index[s.Head + taken++];
+    const __m256i order =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(LaneRanks.Ranks[filled])));
+    const __m256i reset = LaneMask(lanes);
+    const __m256i fill = LaneMask(filled);
+    const __m256 resetMask = _mm256_castsi256_ps(reset);
+    const __m256 fillMask = _mm256_castsi256_ps(fill);
+    const auto take = [&](const float *from) {
+      return _mm256_and_ps(fillMask, _mm256_permutevar8x32_ps(_mm256_loadu_ps(from + s.Head), order));
+    };
+    const __m256 re = take(s.Re);
+    const __m256 im = take(s.Im);
+    Vectors &v = v_[g];
+    v.X = _mm256_blendv_ps(v.X, re, resetMask);
+    v.Y = _mm256_blendv_ps(v.Y, im, resetMask);
+    v.Im = _mm256_blendv_ps(v.Im, im, resetMask);
+    v.XX = _mm256_blendv_ps(v.XX, take(s.XX), resetMask);
+    v.YY = _mm256_blendv_ps(v.YY, take(s.YY), resetMask);
+    v.ProductFloor = _mm256_blendv_epi8(
+        v.ProductFloor, _mm256_castps_si256(take(reinterpret_cast<const float *>(s.ProductFloor))), reset);
+    v.ReLow = _mm256_blendv_pd(v.ReLow, _mm256_cvtps_pd(_mm256_castps256_ps128(re)),
+                               _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(reset))));
+    v.ReHigh =
+        _mm256_blendv_pd(v.ReHigh, _mm256_cvtps_pd(_mm256_extractf128_ps(re, 1)),
+                         _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(reset, 1))));
+    v.SavedX = _mm256_andnot_ps(resetMask, v.SavedX);
+    v.SavedY = _mm256_andnot_ps(resetMask, v.SavedY);
+    v.N = _mm256_blendv_epi8(v.N, _mm256_and_si256(fill, _mm256_set1_epi32(1)), reset);
+    v.NextSave = _mm256_blendv_epi8(v.NextSave, _mm256_set1_epi32(Block), reset);
+    v.Active = _mm256_blendv_epi8(v.Active, fill, reset);
+    s.Head += taken;
+    live_[g] = static_cast<int>((static_cast<unsigned>(live_[g]) & ~lanes) | filled);
   }
 
   // The reference's escape test, extended(xx + yy) > 4. A double sum above 4
@@ -425,7 +555,7 @@ private:
     lanes.YY[lane] = yy;
     lanes.Im[lane] = y;
     lanes.Re[lane] = re;
-    lanes.ImGate[lane] = static_cast<std::int32_t>(imBits + GateBias);
+    lanes.ProductFloor[lane] = ProductFloor(imBits);
     lanes.SavedX[lane] = lanes.SavedY[lane] = 0.0f;
     lanes.N[lane] = n;
     lanes.NextSave[lane] = Block;
@@ -440,7 +570,8 @@ private:
   int live_[Group] = {};                   // bit mask of the lanes holding a pixel
   int vectors_ = Group;                    // vectors that step: fewer once Compact gathered the last lanes
   __m256i steps_ = _mm256_setzero_si256(); // steps the lanes took, summed in four
-  std::int32_t next_ = 0;
+  std::int32_t next_ = 0;                  // the batch's next pixel to prepare
+  Stage stage_{}; // zeroed, so that loads past its prepared pixels read defined values
 };
 
 } // namespace
@@ -451,13 +582,23 @@ void ImSumsAvx2(std::int32_t count, const ImSums &io) {
     const __m256 x = _mm256_loadu_ps(io.X + i);
     const __m256 y = _mm256_loadu_ps(io.Y + i);
     const __m256 im = _mm256_loadu_ps(io.Im + i);
-    const __m256i imGate = _mm256_add_epi32(_mm256_and_si256(_mm256_castps_si256(im), k.Magnitude),
-                                            _mm256_set1_epi32(static_cast<std::int32_t>(GateBias)));
-    const __m256 twoX = _mm256_add_ps(x, x);
-    _mm256_storeu_ps(io.Sum + i, _mm256_fmadd_ps(twoX, y, im));
-    const int unsure = _mm256_movemask_ps(_mm256_castsi256_ps(ImSumUnsure(twoX, y, imGate, k)));
+    _mm256_storeu_ps(io.Sum + i, _mm256_fmadd_ps(_mm256_add_ps(x, x), y, im));
+    alignas(32) std::int32_t floors[Lanes];
+    bool outside[Lanes]; // an Im c that no batch holds
+    for (int lane = 0; lane < Lanes; ++lane) {
+      std::uint32_t imBits;
+      const float magnitude = io.Im[i + lane] < 0 ? -io.Im[i + lane] : io.Im[i + lane];
+      __builtin_memcpy(&imBits, &magnitude, sizeof imBits);
+      outside[lane] = imBits != 0 && imBits < 0x2D000000u; // 2^-37
+      floors[lane] = outside[lane] ? 0 : ProductFloor(imBits);
+    }
+    Vectors v{};
+    v.LeastSquare = v.LeastProduct = k.MinusOne;
+    WatchSquares(v, _mm256_mul_ps(x, x), _mm256_mul_ps(y, y), _mm256_setzero_si256(), k);
+    const __m256i floor = _mm256_load_si256(reinterpret_cast<const __m256i *>(floors));
+    const int unsure = _mm256_movemask_ps(_mm256_castsi256_ps(Below(v.LeastProduct, floor, k)));
     for (int lane = 0; lane < Lanes; ++lane)
-      io.Unsure[i + lane] = (unsure >> lane & 1) != 0;
+      io.Unsure[i + lane] = outside[lane] || (unsure >> lane & 1) != 0;
   }
 }
 
