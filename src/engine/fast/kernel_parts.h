@@ -29,25 +29,14 @@ struct Orbit {
 // the state repeats an earlier one; otherwise 0 and `orbit` holds the new state.
 std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps);
 
-// The single-precision kernels' test of the Im z step, y' = fma(2x, y, Im c).
-// The sum 2xy + Im c is exact in extended precision (64 bits) unless its terms
-// lie far apart: with e the binary exponents, 2xy a 48-bit product,
+// Why the single-precision kernels' Im z step, y' = fma(2x, y, Im c), can be
+// exact. The sum 2xy + Im c is exact in extended precision (64 bits) unless its
+// terms lie far apart: with e the binary exponents, 2xy a 48-bit product,
 //   e(Im c) - e(2xy) <= 15  and  e(2xy) - e(Im c) <= 39
 // keep the exact sum within 64 significant bits (49 when they overlap, else
 // 2 + 47 + the gap, or 2 + 23 + the gap). Then the reference rounds the exact
 // sum once to single, as the fma does; outside, its double rounding could differ.
-// The AVX-512 kernel compares D = bits(|p|) - bits(|Im c|) for p = single(2xy), whose
-// exponent may exceed e(2xy) by one: D is within 2^23 of 2^23 (e(p) - e(Im c)),
-// so GateLow <= D <= GateHigh implies the bounds above. With
-// V = D - GateLow + GateTop, wrapping, the range is V >= GateTop: below it D was
-// under GateLow, and above GateHigh V passes 2^31 - 1 and wraps negative.
-// p = 0 is always exact: 2xy = 0 leaves Im c, and a product below single's
-// range is far below half an extended ulp of an Im c of at least 2^-60.
-constexpr std::int32_t GateLow = -14 * (1 << 23);
-constexpr std::int32_t GateHigh = 39 * (1 << 23);
-constexpr std::int32_t GateTop = 0x7FFFFFFF - (GateHigh - GateLow);
-// What a lane subtracts from bits(|p|) to get V: bits(|Im c|) + GateLow - GateTop.
-constexpr std::uint32_t GateBias = static_cast<std::uint32_t>(GateLow) - static_cast<std::uint32_t>(GateTop);
+// How each kernel makes sure of these bounds stands next to its step.
 
 // What a kernel counts while it runs; RowStats takes it over afterwards.
 struct KernelCounters {

@@ -66,7 +66,7 @@ struct Constants {
 //   unsigned, is below bits(2^-27) - 1 exactly when some square was tiny.
 //
 // - Im z: fma(2x, y, Im c) is the reference's value when the exact sum fits in
-//   extended, which (see GateLow in kernel_parts.h) it does when
+//   extended, which (see kernel_parts.h) it does when
 //   e(Im c) - e(2xy) <= 15 and e(2xy) - e(Im c) <= 39. The second holds for every
 //   state of an orbit: |2xy| <= x^2 + y^2 < 8, and batches hold no Im c below
 //   2^-37. The first follows from q = single(xx yy) >= Q = 2^(2e - 31), e = e(Im c):

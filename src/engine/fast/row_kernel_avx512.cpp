@@ -49,18 +49,20 @@ constexpr std::uint32_t Unmarked = 0x7FFFFFFF; // N without the mark of a repeti
 // What a block of steps changes, kept in registers.
 struct Hot {
   __m512 X, Y, XX, YY;
-  __m512i N;        // steps done by the lane's pixel, the escaping step included; the
-                    // sign bit marks a repetition of a saved state found in the block
-  __m512i Unsure;   // unsigned minimum of bits(min(xx, yy)) - 1, or 0 after an unsure
-                    // step; below bits(2^-27) - 1 flags the lane
-  __mmask16 Active; // pixel still iterating
+  __m512i N;            // steps done by the lane's pixel, the escaping step included; the
+                        // sign bit marks a repetition of a saved state found in the block
+  __m512i Unsure;       // unsigned minimum of bits(min(xx, yy)) - 1, or 0 after a sum
+                        // rounding to 4; below bits(2^-27) - 1 flags the lane
+  __m512i LeastProduct; // unsigned minimum of bits(single(xx yy)) - 1; below the
+                        // lane's ProductFloor flags it (see ImSumsSure)
+  __mmask16 Active;     // pixel still iterating
 };
 
 // What a block only reads, or what changes between blocks.
 struct Cold {
   __m512d ReLow, ReHigh; // Re c of lanes 0-7 and 8-15
   __m512 Im;
-  __m512i ImGate;                // bits(|Im c|) + GateBias (see GateLow)
+  __m512i ProductFloor;          // bits(Q) - 1 for the lane's Im c (see ImSumsSure)
   __m512 SavedX, SavedY;         // state (x, y) saved for cycle detection
   __m512i NextSave;              // N from which the state is saved again
   __m512i ColumnLow, ColumnHigh; // the lanes' pixels
@@ -71,7 +73,6 @@ struct Constants {
   __m512 Four = _mm512_set1_ps(4.0f);
   __m512 Zero = _mm512_setzero_ps();
   __m512i Magnitude = _mm512_set1_epi32(0x7FFFFFFF);
-  __m512i GateTop = _mm512_set1_epi32(detail::GateTop);
   __m512i One = _mm512_set1_epi32(1);
   __m512i AllOnes = _mm512_set1_epi32(-1);
   __m512i Mark = _mm512_set1_epi32(static_cast<std::int32_t>(0x80000000u));
@@ -101,12 +102,41 @@ inline __m512 RealSums(__m512 xx, __m512 yy, __m512d reLow, __m512d reHigh) {
                                              _mm256_castps_pd(_mm512_cvtpd_ps(high)), 1));
 }
 
-// The lanes of `among` whose Im z sum is surely exact in extended (see GateLow
-// in kernel_parts.h): p = 0, or D in its range.
-inline __mmask16 ImSumSure(__m512 twoX, __m512 y, __m512i imGate, __mmask16 among, const Constants &k) {
-  const __m512i product = _mm512_and_si512(_mm512_castps_si512(_mm512_mul_ps(twoX, y)), k.Magnitude);
-  const __mmask16 zero = _mm512_mask_testn_epi32_mask(among, product, product);
-  return zero | _mm512_mask_cmpge_epi32_mask(among, _mm512_sub_epi32(product, imGate), k.GateTop);
+// The Im z sum: fma(2x, y, Im c) is the reference's value when the exact sum
+// fits in extended, which (see kernel_parts.h) it does when
+// e(Im c) - e(2xy) <= 15 and e(2xy) - e(Im c) <= 39. The second holds for every
+// state of an orbit that has not escaped: |2xy| <= x^2 + y^2 < 8, and batches
+// hold no Im c below 2^-37. The first follows from q = single(xx yy) >= Q =
+// 2^(2e - 31), e = e(Im c): three roundings give x^2 y^2 >= Q (1 - 3 2^-24) >
+// 2^(2e - 32), so |2xy| > 2^(e - 15). q = 0 (bits - 1 puts it above every other
+// product) means x = 0 or y = 0, exact, or |xy| <= 2^-74 (a square or their
+// product below 2^-150, and |x|, |y| <= 2): then |2xy| <= 2^-73 < 2^(e - 26), and
+// S = Im c + 2xy lies more than a quarter of Im c's gap to its neighbours away
+// from the midpoints beside it, which are singles' midpoints and extended
+// numbers, so the fma and the reference's two roundings both give Im c.
+//
+// So a lane keeps the least bits(q) - 1 of its states, and its block is flagged
+// when that is below bits(Q) - 1, the lane's ProductFloor: one multiply and no
+// mask per step. These are the lanes of `among` that pass.
+inline __mmask16 ImSumsSure(__m512i leastProduct, __m512i productFloor, __mmask16 among) {
+  return _mm512_mask_cmpge_epu32_mask(among, leastProduct, productFloor);
+}
+
+// bits(Q) - 1 of each lane for Q = 2^(2e - 31), e the exponent of Im c, from a
+// batch's Im c (0, or 2^-37 .. 2): a normal single. For Im c = 0 the sum 2xy + 0
+// is always exact, and 0 is below no product.
+inline __m512i ProductFloors(__m512 im, const Constants &k) {
+  const __m512i magnitude = _mm512_and_si512(_mm512_castps_si512(im), k.Magnitude);
+  const __m512i exponent = _mm512_srli_epi32(magnitude, 23); // e + 127
+  const __m512i floor = _mm512_sub_epi32(
+      _mm512_slli_epi32(_mm512_sub_epi32(_mm512_add_epi32(exponent, exponent), _mm512_set1_epi32(158)), 23),
+      k.One);
+  return _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(magnitude, magnitude), floor);
+}
+
+// The product watched for the Im z sum of the next step, bits(single(xx yy)) - 1.
+inline __m512i ProductBits(__m512 xx, __m512 yy, const Constants &k) {
+  return _mm512_sub_epi32(_mm512_castps_si512(_mm512_mul_ps(xx, yy)), k.One);
 }
 
 template <bool CompareSaved>
@@ -116,7 +146,6 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512 savedX, __m51
   // One rounding of the exact 2xy + Im c (fma), equal to the reference's where sure.
   // The fma rounds subnormal results as a single-precision store does.
   const __m512 y = _mm512_fmadd_ps(twoX, v.Y, c.Im);
-  const __mmask16 sure = ImSumSure(twoX, v.Y, c.ImGate, active, k);
   const __m512 x = RealSums(v.XX, v.YY, c.ReLow, c.ReHigh);
   // Products of singles rounded once to single, as the reference's stores round
   // its exact extended products (tiny ones included).
@@ -129,11 +158,12 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512 savedX, __m51
   const __m512 sum = _mm512_add_ps(xx, yy);
   v.N = _mm512_mask_add_epi32(v.N, active, v.N, k.One);
   v.Active = _mm512_mask_cmp_ps_mask(active, sum, k.Four, _CMP_LE_OQ);
-  const __mmask16 proved = _mm512_mask_cmp_ps_mask(sure, sum, k.Four, _CMP_NEQ_UQ);
+  const __mmask16 proved = _mm512_mask_cmp_ps_mask(active, sum, k.Four, _CMP_NEQ_UQ);
   const __m512i smaller = _mm512_min_epu32(_mm512_castps_si512(xx), _mm512_castps_si512(yy));
   // bits(min) - 1, or 0 where the step is not proved (an inactive lane is left out by the min).
   v.Unsure =
       _mm512_mask_min_epu32(v.Unsure, active, v.Unsure, _mm512_maskz_sub_epi32(proved, smaller, k.One));
+  v.LeastProduct = _mm512_mask_min_epu32(v.LeastProduct, active, v.LeastProduct, ProductBits(xx, yy, k));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
   // Comparing at every other step only delays that proof, by at most a cycle.
   // It is marked in N, which keeps the mask registers free for the active lanes.
@@ -177,6 +207,7 @@ template <int Vectors> inline void RunBlock(const Hot *from, Hot *to, const Cold
     v[g] = from[g];
     const __m512i smaller = _mm512_min_epu32(_mm512_castps_si512(v[g].XX), _mm512_castps_si512(v[g].YY));
     v[g].Unsure = _mm512_mask_sub_epi32(k.AllOnes, v[g].Active, smaller, k.One);
+    v[g].LeastProduct = _mm512_mask_mov_epi32(k.AllOnes, v[g].Active, ProductBits(v[g].XX, v[g].YY, k));
     savedX[g] = cold[g].SavedX;
     savedY[g] = cold[g].SavedY;
     early[g] = _mm512_cmplt_epi32_mask(v[g].N, k.EarlySteps);
@@ -207,6 +238,7 @@ template <int Vectors> inline void RunBlock(const Hot *from, Hot *to, const Cold
     to[g].YY = v[g].YY;
     to[g].N = v[g].N;
     to[g].Unsure = v[g].Unsure;
+    to[g].LeastProduct = v[g].LeastProduct;
     to[g].Active = v[g].Active;
   }
 }
@@ -223,7 +255,7 @@ public:
       Cold &c = cold_[g];
       h.X = h.Y = h.XX = h.YY = c.Im = c.SavedX = c.SavedY = k_.Zero;
       c.ReLow = c.ReHigh = _mm512_setzero_pd();
-      h.N = c.ColumnLow = c.ColumnHigh = c.ImGate = _mm512_setzero_si512();
+      h.N = c.ColumnLow = c.ColumnHigh = c.ProductFloor = _mm512_setzero_si512();
       c.NextSave = k_.BlockSteps;
       h.Active = c.Live = 0;
       Refill(h, c, 0xFFFF);
@@ -270,7 +302,7 @@ private:
     // in halves of 8, whose lanes come in the same order.
     alignas(64) float x[Group * Lanes], y[Group * Lanes], xx[Group * Lanes], yy[Group * Lanes],
         im[Group * Lanes], savedX[Group * Lanes], savedY[Group * Lanes];
-    alignas(64) std::int32_t n[Group * Lanes], nextSave[Group * Lanes], gate[Group * Lanes],
+    alignas(64) std::int32_t n[Group * Lanes], nextSave[Group * Lanes], floors[Group * Lanes],
         active[Group * Lanes];
     alignas(64) double re[Group * Lanes];
     alignas(64) std::int64_t column[Group * Lanes];
@@ -288,7 +320,7 @@ private:
       _mm512_mask_compressstoreu_ps(savedY + count, from, cold_[g].SavedY);
       _mm512_mask_compressstoreu_epi32(n + count, from, hot[g].N);
       _mm512_mask_compressstoreu_epi32(nextSave + count, from, cold_[g].NextSave);
-      _mm512_mask_compressstoreu_epi32(gate + count, from, cold_[g].ImGate);
+      _mm512_mask_compressstoreu_epi32(floors + count, from, cold_[g].ProductFloor);
       _mm512_mask_compressstoreu_epi32(active + count, from,
                                        _mm512_maskz_mov_epi32(hot[g].Active, k_.AllOnes));
       _mm512_mask_compressstoreu_pd(re + count, low, cold_[g].ReLow);
@@ -314,7 +346,7 @@ private:
       cold_[g].SavedX = _mm512_maskz_loadu_ps(into, savedX + first);
       cold_[g].SavedY = _mm512_maskz_loadu_ps(into, savedY + first);
       cold_[g].NextSave = _mm512_maskz_loadu_epi32(into, nextSave + first);
-      cold_[g].ImGate = _mm512_maskz_loadu_epi32(into, gate + first);
+      cold_[g].ProductFloor = _mm512_maskz_loadu_epi32(into, floors + first);
       cold_[g].ReLow = _mm512_maskz_loadu_pd(low, re + first);
       cold_[g].ReHigh = _mm512_maskz_loadu_pd(high, re + first + Half);
       cold_[g].ColumnLow = _mm512_maskz_loadu_epi64(low, column + first);
@@ -336,7 +368,8 @@ private:
     steps_ = _mm512_add_epi64(steps_,
                               _mm512_add_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(taken)),
                                                _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(taken, 1))));
-    const __mmask16 flagged = _mm512_cmplt_epu32_mask(h.Unsure, k_.TinyBits);
+    const __mmask16 flagged = static_cast<__mmask16>(_mm512_cmplt_epu32_mask(h.Unsure, k_.TinyBits) |
+                                                     ~ImSumsSure(h.LeastProduct, c.ProductFloor, 0xFFFF));
     if (batch_.Counters->Audit) [[unlikely]]
       Audit(h, c, start, taken, flagged);
     if (flagged != 0) [[unlikely]] {
@@ -453,8 +486,7 @@ private:
         _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(imLow))),
                                             _mm256_castps_pd(_mm512_cvtpd_ps(imHigh)), 1));
     c.Im = _mm512_mask_mov_ps(c.Im, take, im);
-    c.ImGate = _mm512_mask_add_epi32(c.ImGate, take, _mm512_and_si512(_mm512_castps_si512(im), k_.Magnitude),
-                                     _mm512_set1_epi32(static_cast<std::int32_t>(GateBias)));
+    c.ProductFloor = _mm512_mask_mov_epi32(c.ProductFloor, take, ProductFloors(im, k_));
     c.ColumnLow = _mm512_mask_expandloadu_epi64(c.ColumnLow, takeLow, batch_.Index + next_);
     c.ColumnHigh = _mm512_mask_expandloadu_epi64(c.ColumnHigh, takeHigh, batch_.Index + high);
     h.X = _mm512_mask_mov_ps(h.X, take, k_.Zero);
@@ -490,11 +522,14 @@ void ImSumsAvx512(std::int32_t count, const ImSums &io) {
     const __m512 x = _mm512_loadu_ps(io.X + i);
     const __m512 y = _mm512_loadu_ps(io.Y + i);
     const __m512 im = _mm512_loadu_ps(io.Im + i);
-    const __m512i imGate = _mm512_add_epi32(_mm512_and_si512(_mm512_castps_si512(im), k.Magnitude),
-                                            _mm512_set1_epi32(static_cast<std::int32_t>(GateBias)));
-    const __m512 twoX = _mm512_add_ps(x, x);
-    _mm512_storeu_ps(io.Sum + i, _mm512_fmadd_ps(twoX, y, im));
-    const __mmask16 sure = ImSumSure(twoX, y, imGate, 0xFFFF, k);
+    _mm512_storeu_ps(io.Sum + i, _mm512_fmadd_ps(_mm512_add_ps(x, x), y, im));
+    // An Im c that no batch holds, in 0 .. 2^-37, is flagged.
+    const __mmask16 outside = _mm512_mask_cmplt_epu32_mask(
+        _mm512_test_epi32_mask(_mm512_castps_si512(im), k.Magnitude),
+        _mm512_and_si512(_mm512_castps_si512(im), k.Magnitude), _mm512_set1_epi32(0x2D000000));
+    const __mmask16 sure = static_cast<__mmask16>(
+        ImSumsSure(ProductBits(_mm512_mul_ps(x, x), _mm512_mul_ps(y, y), k), ProductFloors(im, k), 0xFFFF) &
+        ~outside);
     for (int lane = 0; lane < Lanes; ++lane)
       io.Unsure[i + lane] = (sure >> lane & 1) == 0;
   }
