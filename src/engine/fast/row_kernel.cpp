@@ -127,10 +127,14 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
     // Zeros of either sign compare equal; they lead to the same squares, the
     // same x and a y that differs at most in the sign of a zero, so the same tests.
     if (x == orbit.SavedX && y == orbit.SavedY) return cap;
+    // Brent's scheme with a slower growth, as the vector kernels save: the gap to
+    // the next save is 16 steps, or n / 8 once that is more. A cycle of length L
+    // is found once a gap reaches L, soon after the orbit settles, where doubling
+    // the gaps would wait until n is twice the steps it took to settle.
     if (n >= orbit.NextSave) {
       orbit.SavedX = x;
       orbit.SavedY = y;
-      orbit.NextSave = 2 * n; // n < cap <= 2^30: no overflow
+      orbit.NextSave = n + (n / 8 > 16 ? n / 8 : 16); // n < cap <= 2^30: no overflow
     }
   }
   orbit.X = x;
