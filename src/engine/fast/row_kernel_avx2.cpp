@@ -312,10 +312,7 @@ private:
         columns[g][lane] = column_[g][lane];
       live_[g] = 0;
     }
-    LaneArrays gathered[Group];
-    for (int g = 0; g < needed; ++g)
-      for (int lane = 0; lane < Lanes; ++lane)
-        Put(gathered[g], lane, 0.0f, 0.0f, 0.0f, 0.0f, 0.0, 0, 0, 0);
+    LaneArrays gathered[Group]{}; // lanes left over stay idle: all zero, inactive
     int to = 0;
     for (int g = 0; g < vectors_; ++g)
       for (unsigned rest = static_cast<unsigned>(livePixels[g]); rest != 0; rest &= rest - 1, ++to) {
@@ -545,21 +542,6 @@ private:
     const double sum = static_cast<double>(xx) + yy;
     if (sum != 4.0) return sum > 4.0;
     return xx == 4.0f ? yy > 0x1p-62f : yy == 4.0f && xx > 0x1p-62f;
-  }
-
-  static void Put(LaneArrays &lanes, int lane, float x, float y, float xx, float yy, double re,
-                  std::uint32_t imBits, std::int32_t n, std::int32_t active) {
-    lanes.X[lane] = x;
-    lanes.Y[lane] = y;
-    lanes.XX[lane] = xx;
-    lanes.YY[lane] = yy;
-    lanes.Im[lane] = y;
-    lanes.Re[lane] = re;
-    lanes.ProductFloor[lane] = ProductFloor(imBits);
-    lanes.SavedX[lane] = lanes.SavedY[lane] = 0.0f;
-    lanes.N[lane] = n;
-    lanes.NextSave[lane] = Block;
-    lanes.Active[lane] = active;
   }
 
   const PixelBatch &batch_;
