@@ -24,6 +24,21 @@ public:
     return ResolveColor(SchemeColor(scheme_, n, limit_));
   }
 
+  // The same lookup through a copy of the table's address and size, for a loop
+  // that writes pixels through byte pointers: those may alias the table's
+  // vector, so its address would otherwise be read again for every pixel.
+  struct Lookup {
+    const ColorValue *Colors;
+    std::size_t Size;
+    const CountColors *Table;
+    ColorValue Color(std::int32_t n) const {
+      const auto i = static_cast<std::size_t>(n);
+      if (i < Size && Colors[i] >= 0) return Colors[i];
+      return Table->Color(n);
+    }
+  };
+  Lookup Fast() const { return {colors_.data(), colors_.size(), this}; }
+
 private:
   std::int32_t scheme_ = -1;
   std::int32_t limit_ = -1;

@@ -56,6 +56,24 @@ constexpr int StartScreenFontPixels = 21; // Arial 16 points at 96 dots per inch
 constexpr int RefreshEveryRows = 10;
 constexpr int SchemeItemHeight = 13;
 
+// Colours a row, counting its pixels into `total` as they are written, also
+// those before a pixel whose reference count raises a fault. The count is kept
+// in a local for the row: the pixel writes could alias the form's members.
+fast::RowColoring ColorRowCounted(const fast::RowKey &key, std::int32_t row, const std::int32_t *counts,
+                                  const CountColors &colors, std::uint8_t *pixels, std::uint64_t &total) {
+  struct Counted {
+    std::uint64_t &Total;
+    std::uint64_t Pixels = 0;
+    ~Counted() { Total += Pixels; }
+  } counted{total};
+  // A stop request, which can only arrive while events are dispatched between
+  // rows, takes effect after the next pixel is written.
+  return fast::ColorRow(key, row, counts, colors, pixels, [&counted] {
+    ++counted.Pixels;
+    return CancelRequested;
+  });
+}
+
 // Writing the text a field already holds does nothing and raises no change;
 // a text written shows from its first character.
 void WriteText(QLineEdit *field, const QString &text) { platform::WriteFieldText(field, text); }
@@ -346,13 +364,8 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
     const std::int32_t *counts = rowsAhead_->Row(key, row);
     keeper_->RowStarts();
     countColors_.Prepare(cmbColorScheme->currentIndex(), static_cast<std::int32_t>(MaxIterations));
-    // A stop request, which can only arrive while events are dispatched
-    // between rows, takes effect after the next pixel is written.
     const fast::RowColoring coloring =
-        fast::ColorRow(key, row, counts, countColors_, RenderBitmap.scanLine(row), [this] {
-          ++pixelsComputed_;
-          return CancelRequested;
-        });
+        ColorRowCounted(key, row, counts, countColors_, RenderBitmap.scanLine(row), pixelsComputed_);
     if (coloring.Stopped) {
       RenderBitmap = QImage();
       ResetView();

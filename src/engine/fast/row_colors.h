@@ -28,18 +28,23 @@ template <class AfterPixel>
 RowColoring ColorRow(const RowKey &key, std::int32_t row, const std::int32_t *counts,
                      const CountColors &colors, std::uint8_t *pixels, AfterPixel &&afterPixel) {
   RowColoring done;
-  for (std::int32_t column = 0; column < key.Width; ++column) {
+  const CountColors::Lookup lookup = colors.Fast();
+  std::uint64_t steps = 0; // locals, which the pixel writes cannot alias
+  std::int32_t column = 0;
+  while (column < key.Width) {
     std::int32_t n = counts[column];
     if (n == 0) n = ReferenceCount(key, column, row);
-    done.Steps += static_cast<std::uint64_t>(n);
-    PackPixel(pixels, colors.Color(n));
+    steps += static_cast<std::uint64_t>(n);
+    PackPixel(pixels, lookup.Color(n));
     pixels += 3;
-    ++done.Columns;
+    ++column;
     if (afterPixel()) {
       done.Stopped = true;
       break;
     }
   }
+  done.Steps = steps;
+  done.Columns = column;
   return done;
 }
 
