@@ -36,7 +36,19 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
 // keep the exact sum within 64 significant bits (49 when they overlap, else
 // 2 + 47 + the gap, or 2 + 23 + the gap). Then the reference rounds the exact
 // sum once to single, as the fma does; outside, its double rounding could differ.
-// How each kernel makes sure of these bounds stands next to its step.
+//
+// The kernels make sure of the bounds through the squares they compute anyway.
+// The second holds for every state of an orbit that has not escaped:
+// |2xy| <= x^2 + y^2 < 8, and batches hold no Im c below 2^-37. The first
+// follows from q = single(xx yy) >= Q = 2^(2e - 31), e = e(Im c): three roundings
+// give x^2 y^2 >= Q (1 - 3 2^-24) > 2^(2e - 32), so |2xy| > 2^(e - 15). q = 0
+// means x = 0 or y = 0, exact, or |xy| <= 2^-74 (a square or their product below
+// 2^-150, and |x|, |y| <= 2): then |2xy| <= 2^-73 < 2^(e - 26), and S = Im c + 2xy
+// lies more than a quarter of Im c's gap to its neighbours away from the
+// midpoints beside it, which are singles' midpoints and extended numbers, so the
+// fma and the reference's two roundings both give Im c. So a lane keeps the
+// least bits(q) - 1 of the states it steps from (0 - 1 wraps above every other
+// product), and its block is flagged when that is below bits(Q) - 1.
 
 // What a kernel counts while it runs; RowStats takes it over afterwards.
 struct KernelCounters {

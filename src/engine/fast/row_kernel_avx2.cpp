@@ -65,18 +65,9 @@ struct Constants {
 //   puts 0 above every other square, and the least of bits - 1 over the block,
 //   unsigned, is below bits(2^-27) - 1 exactly when some square was tiny.
 //
-// - Im z: fma(2x, y, Im c) is the reference's value when the exact sum fits in
-//   extended, which (see kernel_parts.h) it does when
-//   e(Im c) - e(2xy) <= 15 and e(2xy) - e(Im c) <= 39. The second holds for every
-//   state of an orbit: |2xy| <= x^2 + y^2 < 8, and batches hold no Im c below
-//   2^-37. The first follows from q = single(xx yy) >= Q = 2^(2e - 31), e = e(Im c):
-//   three roundings give x^2 y^2 >= Q (1 - 3 2^-24) > 2^(2e - 32), so |2xy| > 2^(e - 15).
-//   q = 0 (bits - 1 again puts it above the rest) means x = 0 or y = 0, exact, or
-//   |xy| <= 2^-74 (a square or their product below 2^-150, and |x|, |y| <= 2):
-//   then |2xy| <= 2^-73 < 2^(e - 26), and S = Im c + 2xy lies more than a
-//   quarter of Im c's gap to its neighbours away from the midpoints beside it,
-//   which are singles' midpoints and extended numbers, so the fma and the
-//   reference's two roundings both give Im c.
+// - Im z: fma(2x, y, Im c) is the reference's value when the least product
+//   single(xx yy) of the block's states, kept the same way, is not below the
+//   lane's floor Q (see kernel_parts.h).
 //
 // - The escape test: a sum that rounded to 4 (all ones in `four`) sets LeastSquare
 //   to 0, which flags the lane as a tiny square would.

@@ -102,22 +102,10 @@ inline __m512 RealSums(__m512 xx, __m512 yy, __m512d reLow, __m512d reHigh) {
                                              _mm256_castps_pd(_mm512_cvtpd_ps(high)), 1));
 }
 
-// The Im z sum: fma(2x, y, Im c) is the reference's value when the exact sum
-// fits in extended, which (see kernel_parts.h) it does when
-// e(Im c) - e(2xy) <= 15 and e(2xy) - e(Im c) <= 39. The second holds for every
-// state of an orbit that has not escaped: |2xy| <= x^2 + y^2 < 8, and batches
-// hold no Im c below 2^-37. The first follows from q = single(xx yy) >= Q =
-// 2^(2e - 31), e = e(Im c): three roundings give x^2 y^2 >= Q (1 - 3 2^-24) >
-// 2^(2e - 32), so |2xy| > 2^(e - 15). q = 0 (bits - 1 puts it above every other
-// product) means x = 0 or y = 0, exact, or |xy| <= 2^-74 (a square or their
-// product below 2^-150, and |x|, |y| <= 2): then |2xy| <= 2^-73 < 2^(e - 26), and
-// S = Im c + 2xy lies more than a quarter of Im c's gap to its neighbours away
-// from the midpoints beside it, which are singles' midpoints and extended
-// numbers, so the fma and the reference's two roundings both give Im c.
-//
-// So a lane keeps the least bits(q) - 1 of its states, and its block is flagged
-// when that is below bits(Q) - 1, the lane's ProductFloor: one multiply and no
-// mask per step. These are the lanes of `among` that pass.
+// The Im z sum: fma(2x, y, Im c) is the reference's value when the least product
+// single(xx yy) of the block's states is not below the lane's floor Q (see
+// kernel_parts.h): one multiply and no mask per step. These are the lanes of
+// `among` whose least bits(q) - 1 is not below bits(Q) - 1, their ProductFloor.
 inline __mmask16 ImSumsSure(__m512i leastProduct, __m512i productFloor, __mmask16 among) {
   return _mm512_mask_cmpge_epu32_mask(among, leastProduct, productFloor);
 }
