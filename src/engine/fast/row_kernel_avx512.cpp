@@ -387,22 +387,24 @@ private:
     c.NextSave = _mm512_mask_mov_epi32(c.NextSave, save, next);
   }
 
+  // The state of `h` and the point of `c`, lane by lane.
+  static void StoreLanes(LaneSet &set, const Hot &h, const Cold &c) {
+    _mm512_store_ps(set.X, h.X);
+    _mm512_store_ps(set.Y, h.Y);
+    _mm512_store_ps(set.XX, h.XX);
+    _mm512_store_ps(set.YY, h.YY);
+    _mm512_store_pd(set.Re, c.ReLow);
+    _mm512_store_pd(set.Re + Half, c.ReHigh);
+    _mm512_store_ps(set.Im, c.Im);
+  }
+
   // Checks the block of every lane that took steps unflagged (RowStats::Audit).
   void Audit(const Hot &h, const Cold &c, const Snapshot &start, __m512i taken, __mmask16 flagged) {
     LaneSet from, to; // the block's start and end
     alignas(64) std::int32_t steps[Lanes];
     _mm512_store_si512(steps, taken);
-    _mm512_store_ps(from.X, start.X);
-    _mm512_store_ps(from.Y, start.Y);
-    _mm512_store_ps(from.XX, start.XX);
-    _mm512_store_ps(from.YY, start.YY);
-    _mm512_store_ps(to.X, h.X);
-    _mm512_store_ps(to.Y, h.Y);
-    _mm512_store_ps(to.XX, h.XX);
-    _mm512_store_ps(to.YY, h.YY);
-    _mm512_store_pd(from.Re, c.ReLow);
-    _mm512_store_pd(from.Re + Half, c.ReHigh);
-    _mm512_store_ps(from.Im, c.Im);
+    StoreLanes(from, start, c);
+    StoreLanes(to, h, c);
     for (unsigned rest = c.Live & ~flagged & 0xFFFFu; rest != 0; rest &= rest - 1) {
       const int lane = __builtin_ctz(rest);
       if (steps[lane] == 0) continue;
@@ -417,13 +419,7 @@ private:
   // A lane that ends there is no longer active and its N is its count.
   void Redo(Hot &h, Cold &c, const Snapshot &start, __mmask16 flagged) {
     LaneSet set;
-    _mm512_store_ps(set.X, start.X);
-    _mm512_store_ps(set.Y, start.Y);
-    _mm512_store_ps(set.XX, start.XX);
-    _mm512_store_ps(set.YY, start.YY);
-    _mm512_store_pd(set.Re, c.ReLow);
-    _mm512_store_pd(set.Re + Half, c.ReHigh);
-    _mm512_store_ps(set.Im, c.Im);
+    StoreLanes(set, start, c);
     _mm512_store_ps(set.SavedX, c.SavedX);
     _mm512_store_ps(set.SavedY, c.SavedY);
     _mm512_store_si512(set.N, start.N);
