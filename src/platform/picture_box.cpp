@@ -3,9 +3,11 @@
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/accessible_controls.h"
@@ -14,7 +16,30 @@ namespace vortelia::platform {
 
 namespace {
 constexpr QImage::Format PictureFormat = QImage::Format_RGB32;
+
+// Rows [firstRow, endRow) of a BGR888 bitmap into the same rows of an RGB32
+// picture at least as wide. In memory an RGB32 pixel is the BGR888 pixel's
+// three bytes and 0xFF, so each pixel is one 4-byte load with the top byte
+// set; the last pixel of a row is read byte by byte, since its fourth byte may
+// lie past the bitmap. Qt's own conversion of this format goes the generic
+// way, pixel by pixel on its thread pool, which competes with the renderer
+// for the cores.
+void CopyBgrRows(const QImage &bitmap, QImage &picture, int firstRow, int endRow) {
+  const int width = bitmap.width();
+  if (width <= 0) return;
+  for (int row = firstRow; row < endRow; ++row) {
+    const uchar *source = bitmap.constScanLine(row);
+    auto *target = reinterpret_cast<QRgb *>(picture.scanLine(row));
+    for (int x = 0; x < width - 1; ++x) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, source + 3 * x, sizeof pixel);
+      target[x] = 0xFF000000u | qFromLittleEndian(pixel);
+    }
+    const uchar *last = source + 3 * (width - 1);
+    target[width - 1] = qRgb(last[2], last[1], last[0]);
+  }
 }
+} // namespace
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -142,8 +167,14 @@ int PictureBox::TextHeight() const { return QFontMetrics(canvas_.Font).height();
 
 void PictureBox::ShowBitmap(const QImage &bitmap) {
   ++wholeCopies_;
-  QImage copy = bitmap.convertToFormat(PictureFormat);
-  picture_ = std::move(copy);
+  if (bitmap.format() == QImage::Format_BGR888) {
+    // The picture's own memory is written again when it has the size already.
+    if (picture_.size() != bitmap.size() || picture_.format() != PictureFormat)
+      picture_ = QImage(bitmap.size(), PictureFormat);
+    CopyBgrRows(bitmap, picture_, 0, bitmap.height());
+  } else {
+    picture_ = bitmap.convertToFormat(PictureFormat);
+  }
   EnsureCovers(PixelWidth(), PixelHeight());
   drawnSinceShow_ = false;
   update();
@@ -155,13 +186,7 @@ bool PictureBox::ShowRows(const QImage &bitmap, int firstRow, int endRow) {
   firstRow = std::max(firstRow, 0);
   endRow = std::min(endRow, bitmap.height());
   if (bitmap.format() == QImage::Format_BGR888) {
-    const int width = bitmap.width(); // a call per pixel otherwise
-    for (int row = firstRow; row < endRow; ++row) {
-      const uchar *source = bitmap.constScanLine(row);
-      auto *target = reinterpret_cast<QRgb *>(picture_.scanLine(row));
-      for (int x = 0; x < width; ++x, source += 3)
-        target[x] = qRgb(source[2], source[1], source[0]);
-    }
+    CopyBgrRows(bitmap, picture_, firstRow, endRow);
   } else {
     const QImage rows =
         bitmap.copy(0, firstRow, bitmap.width(), endRow - firstRow).convertToFormat(PictureFormat);

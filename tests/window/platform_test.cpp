@@ -80,6 +80,28 @@ TEST(PictureBox, ExclusiveOrOutlineDrawnTwiceRestoresThePicture) {
   EXPECT_EQ(box.Picture().pixel(6, 6), before.pixel(6, 6)) << "the inside is not filled";
 }
 
+// Every byte of every pixel lands in its own channel, also in the last column
+// (read apart from the others) and with rows padded to four bytes (odd widths).
+TEST(PictureBox, ShownBitmapsAndRowsHaveTheBitmapsPixels) {
+  for (const int width : {1, 2, 5, 7, 64}) {
+    QImage bitmap(width, 6, QImage::Format_BGR888);
+    for (int y = 0; y < bitmap.height(); ++y)
+      for (int x = 0; x < width; ++x)
+        bitmap.setPixel(x, y, qRgb((x * 37 + y) % 256, (x * 11 + y * 53 + 1) % 256, 255 - (x + y) % 256));
+    const QImage expected = bitmap.convertToFormat(QImage::Format_RGB32);
+    platform::PictureBox box;
+    box.resize(width, bitmap.height());
+    box.ShowBitmap(bitmap);
+    EXPECT_EQ(box.Picture(), expected) << "whole, width " << width;
+    QImage next = bitmap.mirrored(true, true);
+    ASSERT_TRUE(box.ShowRows(next, 2, 5));
+    for (int y = 0; y < bitmap.height(); ++y)
+      for (int x = 0; x < width; ++x)
+        EXPECT_EQ(box.Picture().pixel(x, y), (y >= 2 && y < 5 ? next : bitmap).pixel(x, y))
+            << "rows, width " << width << " at " << x << "," << y;
+  }
+}
+
 TEST(PictureBox, ShowingABitmapCopiesIt) {
   platform::PictureBox box;
   box.resize(4, 4);
