@@ -60,8 +60,9 @@ void EngineAlone(benchmark::State &state) {
   request.Height = 1080;
   request.Limit = view.limitValue;
   std::vector<std::uint8_t> picture(1920u * 1080u * 3u);
+  // As in the window: the consumer and a worker fewer than cores.
   vortelia::fast::RowsAhead rows(
-      static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency())));
+      static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()) - 1));
   for (auto _ : state) {
     vortelia::fast::RenderPictureFast(request, rows, [&](std::int32_t row) {
       return picture.data() + static_cast<std::size_t>(row) * 1920u * 3u;

@@ -90,8 +90,9 @@ float ReadBound(const QLineEdit *field, const DecimalSeparator &separator) {
 
 TfrmMain::TfrmMain(QWidget *parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()),
+      // This thread computes rows too while it waits for one: a worker fewer than cores.
       rowsAhead_(std::make_unique<fast::RowsAhead>(
-          static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency())))) {
+          static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()) - 1))) {
   ui_->setupUi(this);
   UsePixelFonts(this);
   // Labels take the size of their text in their font.

@@ -122,7 +122,8 @@ int Run(const RenderOptions &options) {
   request.Scheme = view.Scheme;
 
   // The fast engine's workers compute rows ahead while this thread colours the
-  // rows in order; with one thread it computes the rows itself.
+  // rows in order and computes rows too whenever its next row is not ready:
+  // n threads are this one and n - 1 workers.
   const bool useFast = options.Engine == RenderEngine::Fast;
   if (options.Kernel) {
     bool used = false;
@@ -133,7 +134,7 @@ int Run(const RenderOptions &options) {
   }
   const std::int32_t threads = useFast ? CountingThreads(options) : 1;
   std::optional<fast::RowsAhead> rowsAhead;
-  if (useFast) rowsAhead.emplace(threads == 1 ? 0 : threads);
+  if (useFast) rowsAhead.emplace(threads - 1);
   const std::string engine = useFast ? std::string("fast (") + fast::KernelName(fast::BestKernel()) + ", " +
                                            std::to_string(threads) + (threads == 1 ? " thread)" : " threads)")
                                      : std::string("reference");

@@ -81,6 +81,20 @@ TEST(RowsAhead, CancelAndDestroyWhileWorkersAreBusy) {
   }
 }
 
+// The consumer never waits for a row no worker has taken: the first row of a
+// picture is taken before any worker may see the key, so it computes it.
+TEST(RowsAhead, ConsumerComputesTheRowNoWorkerHasTaken) {
+  const RowKey key = KeyOf(DefaultBounds, 40, 30, 300.0f);
+  for (std::int32_t workers : {1, 3}) {
+    RowsAhead rows(workers, 0, 4);
+    ASSERT_EQ(Copy(rows.Row(key, 0), key), ReferenceRow(key, 0));
+    EXPECT_GE(rows.RowsComputedByConsumer(), 1) << "workers " << workers;
+    for (std::int32_t row = 1; row < key.Height; ++row)
+      ASSERT_EQ(Copy(rows.Row(key, row), key), ReferenceRow(key, row))
+          << "workers " << workers << " row " << row;
+  }
+}
+
 class FastRender : public ::testing::TestWithParam<std::int32_t> {};
 
 struct Picture : testing::PictureBytes {

@@ -16,7 +16,7 @@ bool RowKey::SameAs(const RowKey &other) const {
 }
 
 RowsAhead::RowsAhead(std::int32_t workers, std::int32_t depth, std::int32_t chunk)
-    : depth_(depth > 0 ? depth : std::max(chunk, 1) * (std::max(workers, 1) + 1)),
+    : depth_(depth > 0 ? depth : std::max(chunk, 1) * (std::max(workers, 0) + 2)),
       chunk_(std::max(chunk, 1)) {
   // One slot more than the depth: the consumer's row stays put while workers fill the others.
   slots_.resize(static_cast<std::size_t>(depth_) + 1);
@@ -77,27 +77,33 @@ const std::int32_t *RowsAhead::Row(const RowKey &key, std::int32_t row) {
 
   const std::uint64_t generation = generation_.load();
   Slot &slot = SlotOf(row);
-  if (!threads_.empty() && row >= 0 && row < key.Height) {
-    // A worker has the row or takes it next (nextClaim_ <= row): wait for it.
-    rowReady_.wait(lock, [&] {
-      return slot.Row == row && slot.Generation == generation && slot.State == SlotState::Ready;
-    });
-    return slot.Counts.data();
+  const auto ready = [&] {
+    return slot.Row == row && slot.Generation == generation && slot.State == SlotState::Ready;
+  };
+  // Until the row is ready, this thread computes the next unclaimed rows (its
+  // own row first when no worker has taken it yet) and only waits when every
+  // row it may take is taken: so the cores stay busy with as many computing
+  // threads as there are cores, and none of them is left to the consumer's own
+  // work between rows. The key cannot change meanwhile: only this thread
+  // changes it.
+  while (!ready()) {
+    if (threads_.empty() || nextClaim_ <= row || CanClaim()) {
+      const std::int32_t first = nextClaim_;
+      const std::int32_t rows = Claim(generation);
+      lock.unlock();
+      Compute(key, first, rows, consumerCounts_, nullptr);
+      lock.lock();
+      computedByConsumer_ += rows;
+      Deliver(first, rows, generation, consumerCounts_);
+    } else {
+      rowReady_.wait(lock);
+    }
   }
-  if (slot.Row == row && slot.Generation == generation && slot.State == SlotState::Ready)
-    return slot.Counts.data();
-  // Without workers: compute it here, for the key asked for, with the rows that
-  // may follow it in one go.
-  const std::int32_t rows = Claim(generation);
-  lock.unlock();
-  Compute(key, row, rows, consumerCounts_, nullptr);
-  lock.lock();
-  ++computedByConsumer_;
-  if (rows > 1) {
-    std::vector<std::int32_t> rest(consumerCounts_.begin() + key.Width, consumerCounts_.end());
-    Deliver(row + 1, rows - 1, generation, rest);
-  }
-  return consumerCounts_.data();
+  return slot.Counts.data();
+}
+
+bool RowsAhead::CanClaim() const {
+  return hasKey_ && nextClaim_ < key_.Height && nextClaim_ <= cursor_ + depth_;
 }
 
 std::int32_t RowsAhead::Claim(std::uint64_t generation) {
@@ -156,9 +162,7 @@ void RowsAhead::Work() {
   std::vector<std::int32_t> counts;
   std::unique_lock lock(mutex_);
   for (;;) {
-    workReady_.wait(lock, [&] {
-      return stopping_ || (hasKey_ && nextClaim_ < key_.Height && nextClaim_ <= cursor_ + depth_);
-    });
+    workReady_.wait(lock, [&] { return stopping_ || CanClaim(); });
     if (stopping_) return;
     const RowKey key = key_;
     const std::uint64_t generation = generation_.load();

@@ -6,9 +6,11 @@
 // time with the key it holds at that moment. Counts computed for another key
 // (a limit or an origin that has changed in between) are never handed out:
 // they are thrown away, and the row is computed again for the key asked for.
-// With workers the consumer only waits for its row (the workers take the rows
-// in order, so the row it asks for is always the next to be taken or taken);
-// without workers it computes the rows itself when it asks for them.
+// Rows are taken in order, a chunk at a time, by the workers and by the
+// consumer alike: while the row it asks for is not ready, the consumer takes
+// the next rows itself, and it waits only when every row it may take is taken.
+// So the consumer plus n workers are n + 1 computing threads, and the work the
+// consumer does between rows never competes with a worker for a core.
 
 #include <atomic>
 #include <condition_variable>
@@ -49,10 +51,10 @@ public:
   // longer fit in the cache.
   static constexpr std::int32_t DefaultChunk = 24;
 
-  // `workers` threads compute up to `depth` rows ahead of the consumer (depth 0:
-  // a default from the number of workers), taking `chunk` rows at a time. With no
-  // workers the rows are computed on the consumer's thread, `chunk` at a time,
-  // when they are asked for.
+  // `workers` threads and the consumer compute up to `depth` rows ahead of the
+  // consumer (depth 0: a default from the number of workers), taking `chunk`
+  // rows at a time. With no workers the consumer computes every row, `chunk`
+  // at a time, when they are asked for.
   explicit RowsAhead(std::int32_t workers, std::int32_t depth = 0, std::int32_t chunk = DefaultChunk);
   ~RowsAhead();
   RowsAhead(const RowsAhead &) = delete;
@@ -89,6 +91,8 @@ private:
 
   void Work();
   void Restart(const RowKey &key, std::int32_t row); // with the lock held
+  // Whether a row may be taken now: there is one left and it is within the depth; with the lock held.
+  bool CanClaim() const;
   // Claims the rows from nextClaim_ on, as many as may be taken now (at least one);
   // with the lock held. Returns the number of rows.
   std::int32_t Claim(std::uint64_t generation);
