@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -311,6 +312,77 @@ TEST(ExactEscapeCount, MatchesTheReference) {
                         {0.0f, -0x1p64f, 512, 0}};
   for (const Case &c : cases)
     EXPECT_EQ(ExactEscapeCount(c.Re, c.Im, c.Limit), c.Count) << c.Re << " " << c.Im;
+}
+
+// One exact step from a state whose xx - yy + Re c the double steps cannot sum
+// exactly: a square (x or y near 0) or Re c below 2^-27. The step must be the
+// reference's, bit for bit. The first family puts xx + Re c on a midpoint of
+// single precision and subtracts a tiny yy, so that the exact sum lies just
+// below it, down to where double precision loses yy altogether.
+TEST(ExactSteps, StepsFromTinySquaresAreTheReferenceSteps) {
+  std::mt19937 random(20261215);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const auto logUniform = [&](float lowExponent, float highExponent) {
+    const float magnitude = std::exp2(lowExponent + (highExponent - lowExponent) * unit(random));
+    return unit(random) < 0.5f ? -magnitude : magnitude;
+  };
+  const auto square = [](float v) { return static_cast<float>(static_cast<Extended>(v) * v); };
+  struct State {
+    float X, Y, Re, Im;
+  };
+  std::vector<State> states;
+  for (int i = 0; i < 20000; ++i) {
+    // xx in [1, 2) plus Re c in [1/8, 1/4) on a midpoint (an odd multiple of 2^-24), minus yy.
+    const float x = 1.0f + 0.41f * unit(random);
+    const float xx = square(x);
+    float re = std::ldexp(std::floor(std::ldexp(0.125f + 0.12f * unit(random), 26)), -26);
+    re +=
+        static_cast<float>(0x1p-24 - std::fmod(static_cast<double>(xx) + re, 0x1p-23)); // multiples of 2^-26
+    states.push_back({x, logUniform(-36.0f, -13.0f), re, logUniform(-30.0f, -4.0f)});
+    // The same in [4, 8), where double steps round to 2^-50: xx in [2, 4), Re c in [1, 2).
+    const float x4 = 1.415f + 0.58f * unit(random);
+    const float xx4 = square(x4);
+    float re4 = std::ldexp(std::floor(std::ldexp(1.0f + unit(random), 23)), -23);
+    re4 += static_cast<float>(0x1p-22 - std::fmod(static_cast<double>(xx4) + re4, 0x1p-21));
+    if (re4 < 2.0f) states.push_back({x4, logUniform(-30.0f, -13.0f), re4, logUniform(-30.0f, -4.0f)});
+    // x near 0 with y and Re c anywhere.
+    states.push_back({logUniform(-40.0f, -12.0f), logUniform(-3.0f, 0.5f), 4.0f * unit(random) - 2.0f,
+                      logUniform(-37.0f, 1.0f)});
+    // Any magnitudes, Re c tiny too.
+    states.push_back({logUniform(-40.0f, 1.0f), logUniform(-40.0f, 1.0f), logUniform(-40.0f, 1.0f),
+                      logUniform(-40.0f, 1.0f)});
+  }
+  int checked = 0;
+  for (const State &state : states) {
+    float x = state.X, y = state.Y, xx = square(x), yy = square(y);
+    if (static_cast<Extended>(xx) + yy > 4) continue; // only states that have not escaped
+    detail::Orbit orbit{x,
+                        y,
+                        xx,
+                        yy,
+                        std::numeric_limits<float>::quiet_NaN(),
+                        0.0f,
+                        0,
+                        std::numeric_limits<std::int32_t>::max()};
+    const std::int32_t count = detail::ExactSteps(orbit, state.Re, state.Im, 1 << 30, 1);
+    y = static_cast<float>(static_cast<Extended>(x) * y * 2 + state.Im);
+    x = static_cast<float>((static_cast<Extended>(xx) - yy) + state.Re);
+    xx = square(x);
+    yy = square(y);
+    const bool escaped = static_cast<Extended>(xx) + yy > 4;
+    SCOPED_TRACE(::testing::Message() << std::hexfloat << "x " << state.X << " y " << state.Y << " re "
+                                      << state.Re << " im " << state.Im);
+    ASSERT_EQ(count, escaped ? 1 : 0);
+    if (!escaped) {
+      const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+      ASSERT_EQ(bits(orbit.X), bits(x)) << std::hexfloat << orbit.X << " for " << x;
+      ASSERT_EQ(bits(orbit.Y), bits(y)) << std::hexfloat << orbit.Y << " for " << y;
+      ASSERT_EQ(bits(orbit.XX), bits(xx));
+      ASSERT_EQ(bits(orbit.YY), bits(yy));
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 50000);
 }
 
 // Points where the vector kernels once gave another count than the reference:

@@ -66,35 +66,66 @@ inline bool ReferenceStep(float &x, float &y, float &xx, float &yy, float re, fl
 // A square the double step below can sum exactly: 0, or from 2^-27 up to 4.
 inline bool SummableSquare(float square) { return square == 0.0f || (square >= 0x1p-27f && square <= 4.0f); }
 
+// Whether rounding a double d = (xx - yy) + Re c, summed with two roundings, to
+// single gives what the reference's extended sum rounded to single gives, when
+// a square or Re c is too small for the sum to be exact. With xx, yy <= 4 and
+// |Re c| <= 2 the two double roundings are off the exact sum S by less than
+// 2^-50, the two extended ones by less than 2^-61. So when d lies at least 2^-49
+// from every midpoint of single precision, S lies more than 2^-50 from it, the
+// extended sum lies on the same side, and all three round to the same single.
+// Within d's binade [2^e, 2^(e+1)) the midpoints are the doubles whose 29 bits
+// below single precision are 1 followed by zeros; a distance of 2^-49 is 2^(3 - e)
+// ulps of d. From e >= -24 on, the midpoint below 2^e lies 2^(e-25) >= 2^-49
+// away, so that the binade's own midpoints are all there is to look at.
+inline bool RoundsLikeTheReference(double d) {
+  const auto bits = std::bit_cast<std::uint64_t>(d);
+  const auto exponent = static_cast<std::int32_t>((bits >> 52) & 0x7FF) - 1023;
+  if (exponent < -24 || exponent > 2) return false; // |d| < 8, and no zero
+  const auto below = static_cast<std::int64_t>(bits & 0x1FFFFFFF);
+  const std::int64_t distance = below >= 0x10000000 ? below - 0x10000000 : 0x10000000 - below;
+  return distance >= std::int64_t{1} << (3 - exponent);
+}
+
+// The reference's escape test, extended(xx + yy) > 4, for squares of any size.
+// Where their double sum is not 4 it is on the same side of 4 as the exact sum:
+// below 4 a single is at most 4 - 2^-22, and a sum that loses bits in double
+// adds a square below 2^-27 to it. A double sum of 4 is exact unless a square is
+// 4: then extended 4 + t exceeds 4 when t is above half its ulp there, 2^-62 (a
+// tie rounds to the even 4).
+inline bool Escapes(float xx, float yy) {
+  const double sum = static_cast<double>(xx) + yy;
+  if (sum != 4.0) return sum > 4.0;
+  return xx == 4.0f ? yy > 0x1p-62f : yy == 4.0f && xx > 0x1p-62f;
+}
+
 // The reference step in double arithmetic, where it provably gives the same
 // result; false (and nothing changed) where it might not, and the caller takes
-// the reference step instead. It needs squares that SummableSquare accepts and
-// Re c 0 or of magnitude 2^-27 .. 2 (`reSummable`); it leaves squares that it
-// accepts too, or fails.
+// the reference step instead. It needs a state that has not escaped (xx, yy
+// <= 4) and |Re c| <= 2; `exactSum` says that the squares and Re c are 0 or of
+// magnitude at least 2^-27.
 // - 2x y is exact in double (two singles), so 2x y + Im c is one rounding of the
 //   exact sum, as in extended. Rounding that again to single gives what the
 //   extended sum rounded to single gives, unless the double sum is a midpoint of
 //   single precision (a tie the first rounding may have made): refused, as are
 //   sums outside the normal single range, whose midpoints lie elsewhere.
-// - xx, yy and Re c are multiples of 2^-50 below 4, 4 and 2: (xx - yy) + Re c
-//   is exact in double and in extended, and rounding it to single is one rounding.
+// - With `exactSum`, xx, yy and Re c are multiples of 2^-50 below 4, 4 and 2:
+//   (xx - yy) + Re c is exact in double and in extended, and rounding it to
+//   single is one rounding. Otherwise RoundsLikeTheReference decides.
 // - The squares of singles are exact in double and rounded once to single.
-// - Squares of 0 or at least 2^-27 are multiples of 2^-50 below 2^3 when both are
-//   at most 4, so their sum is exact; a larger square exceeds 4 on its own.
-inline bool DoubleStep(float &x, float &y, float &xx, float &yy, float re, float im, bool &escaped) {
+inline bool DoubleStep(float &x, float &y, float &xx, float &yy, float re, float im, bool exactSum,
+                       bool &escaped) {
   const double ySum = 2.0 * static_cast<double>(x) * static_cast<double>(y) + static_cast<double>(im);
   const auto bits = std::bit_cast<std::uint64_t>(ySum);
   const double magnitude = std::fabs(ySum);
   if ((bits & 0x1FFFFFFF) == 0x10000000 || (ySum != 0.0 && !(magnitude >= 0x1p-126 && magnitude < 0x1p64)))
     return false;
+  const double xSum = (static_cast<double>(xx) - static_cast<double>(yy)) + static_cast<double>(re);
+  if (!exactSum && !RoundsLikeTheReference(xSum)) return false;
   const auto newY = static_cast<float>(ySum);
-  const auto newX =
-      static_cast<float>((static_cast<double>(xx) - static_cast<double>(yy)) + static_cast<double>(re));
+  const auto newX = static_cast<float>(xSum);
   const auto newXX = static_cast<float>(static_cast<double>(newX) * newX);
   const auto newYY = static_cast<float>(static_cast<double>(newY) * newY);
-  const bool large = newXX > 4.0f || newYY > 4.0f;
-  if (!large && !(SummableSquare(newXX) && SummableSquare(newYY))) return false;
-  escaped = large || static_cast<double>(newXX) + newYY > 4.0;
+  escaped = Escapes(newXX, newYY);
   x = newX;
   y = newY;
   xx = newXX;
@@ -111,15 +142,15 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
   float yy = orbit.YY;
   std::int32_t n = orbit.N;
   const bool reSummable = re == 0.0f || (std::fabs(re) >= TinyReal && std::fabs(re) <= 2.0f);
-  // Whether the state's squares suit DoubleStep; each double step keeps them so.
-  bool summable = reSummable && SummableSquare(xx) && SummableSquare(yy);
+  // Double steps need |Re c| <= 2 and squares of at most 4, which a state that
+  // has not escaped has.
+  const bool doubleSteps = std::fabs(re) <= 2.0f && xx <= 4.0f && yy <= 4.0f;
   for (std::int32_t k = 0; k < steps; ++k) {
     ++n;
     bool escaped = false;
-    if (!summable || !DoubleStep(x, y, xx, yy, re, im, escaped)) {
+    const bool exactSum = reSummable && SummableSquare(xx) && SummableSquare(yy);
+    if (!doubleSteps || !DoubleStep(x, y, xx, yy, re, im, exactSum, escaped))
       escaped = ReferenceStep(x, y, xx, yy, re, im);
-      summable = reSummable && SummableSquare(xx) && SummableSquare(yy);
-    }
     if (escaped) return n;
     if (n >= cap) return cap;
     // The next state is a function of (x, y) alone (xx, yy are their rounded
