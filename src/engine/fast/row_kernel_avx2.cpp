@@ -42,8 +42,8 @@ struct Vectors {
   __m256i N, NextSave;
   __m256i Active;      // all ones in a lane whose pixel is still iterating
   __m256i LeastSquare; // the least of bits(xx) - 1, bits(yy) - 1 over the block, unsigned; 0 after a sum of 4
-  __m256i LeastProduct; // the least of bits(single(xx yy)) - 1 over the block, unsigned
-  __m256i ProductFloor; // bits(Q) - 1 for the lane's Im c (see ProductFloor)
+  __m256i LeastProduct; // the least of bits(single(xx yy)) over the block, unsigned
+  __m256i ProductFloor; // bits(Q) for the lane's Im c (see ProductFloor)
   __m256i Cycle;        // nonzero in a lane whose state repeated a saved one in this block
 };
 
@@ -66,8 +66,9 @@ struct Constants {
 //   unsigned, is below bits(2^-27) - 1 exactly when some square was tiny.
 //
 // - Im z: fma(2x, y, Im c) is the reference's value when the least product
-//   single(xx yy) of the block's states, kept the same way, is not below the
-//   lane's floor Q (see kernel_parts.h).
+//   single(xx yy) of the block's states is not below the lane's floor Q (see
+//   kernel_parts.h). A product of 0 (x or y exactly 0, which is rare) is below
+//   every floor but that of Im c = 0: a redo, never a wrong count.
 //
 // - The escape test: a sum that rounded to 4 (all ones in `four`) sets LeastSquare
 //   to 0, which flags the lane as a tiny square would.
@@ -80,7 +81,7 @@ inline void WatchSquares(Vectors &v, __m256 xx, __m256 yy, __m256i four, const C
   v.LeastSquare =
       _mm256_min_epu32(v.LeastSquare, _mm256_andnot_si256(four, _mm256_add_epi32(smaller, k.MinusOne)));
   const __m256i product = _mm256_castps_si256(_mm256_mul_ps(xx, yy));
-  v.LeastProduct = _mm256_min_epu32(v.LeastProduct, _mm256_add_epi32(product, k.MinusOne));
+  v.LeastProduct = _mm256_min_epu32(v.LeastProduct, product);
 }
 
 // All ones where a is below b, both unsigned.
@@ -88,13 +89,13 @@ inline __m256i Below(__m256i a, __m256i b, const Constants &k) {
   return _mm256_cmpgt_epi32(_mm256_xor_si256(b, k.TopBit), _mm256_xor_si256(a, k.TopBit));
 }
 
-// bits(Q) - 1 for Q = 2^(2e - 31), e the exponent of Im c (see WatchSquares), from
+// bits(Q) for Q = 2^(2e - 31), e the exponent of Im c (see WatchSquares), from
 // bits(|Im c|) of a batch's Im c (0, or 2^-37 .. 2): a normal single. For Im c = 0
 // the sum 2xy + 0 is always exact, and 0 is below no product.
 std::int32_t ProductFloor(std::uint32_t imBits) {
   if (imBits == 0) return 0;
   const auto exponent = static_cast<std::int32_t>(imBits >> 23); // e + 127
-  return ((2 * exponent - 158) << 23) - 1;                       // (2e - 31) + 127
+  return (2 * exponent - 158) << 23;                             // (2e - 31) + 127
 }
 
 // The flags of a block: a lane that could not prove one of its steps.
