@@ -47,8 +47,10 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
 // lies more than a quarter of Im c's gap to its neighbours away from the
 // midpoints beside it, which are singles' midpoints and extended numbers, so the
 // fma and the reference's two roundings both give Im c. So a lane keeps the
-// least bits(q) - 1 of the states it steps from (0 - 1 wraps above every other
-// product), and its block is flagged when that is below bits(Q) - 1.
+// least q of the states it steps from, as bits, and its block is flagged when
+// that is below Q. A kernel may spare q = 0 (the AVX-512 kernel keeps bits - 1,
+// where 0 - 1 wraps above every other product) or let it flag the block, a rare
+// redo (the AVX2 kernel keeps the bits themselves).
 
 // What a kernel counts while it runs; RowStats takes it over afterwards.
 struct KernelCounters {
