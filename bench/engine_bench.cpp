@@ -99,10 +99,10 @@ std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fas
 // The whole picture as vortelia-render draws it: counts, colours and bytes.
 std::uint64_t WholePicture(const View &view, Size size, fast::RowsAhead *rows) {
   RenderRequest request;
-  request.Bounds = view.Bounds;
+  request.View.Bounds = view.Bounds;
+  request.View.Limit = static_cast<std::int32_t>(view.Limit);
   request.Width = size.Width;
   request.Height = size.Height;
-  request.Limit = view.Limit;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.Width) *
                                   static_cast<std::size_t>(size.Height) * 3);
   const RowAccess rowAt = [&](std::int32_t row) {

@@ -55,10 +55,10 @@ void WindowRender(benchmark::State &state) {
 void EngineAlone(benchmark::State &state) {
   const View &view = Views[state.range(0)];
   vortelia::RenderRequest request;
-  request.Bounds = view.bounds;
+  request.View.Bounds = view.bounds;
+  request.View.Limit = static_cast<std::int32_t>(view.limitValue);
   request.Width = 1920;
   request.Height = 1080;
-  request.Limit = view.limitValue;
   std::vector<std::uint8_t> picture(1920u * 1080u * 3u);
   // As in the window: the consumer and a worker fewer than cores.
   vortelia::fast::RowsAhead rows(

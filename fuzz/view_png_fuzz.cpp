@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   if (view.Width < 1 || view.Height < 1 || view.Width > MaxSide || view.Height > MaxSide)
     Fail("a size out of range was read");
-  if (view.Limit < MinLimit || view.Limit > MaxLimit || view.Scheme < 0 || view.Scheme > 4)
+  if (view.View.Limit < MinLimit || view.View.Limit > MaxLimit || view.View.Scheme < 0 || view.View.Scheme > 4)
     Fail("a limit or scheme out of range was read");
 
   const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(view.Width) * view.Height * 3, 0x5A);
   const std::vector<std::uint8_t> png = EncodeViewPng(view, {pixels.data(), 3 * view.Width});
   const PictureView again = DecodeViewPng(png.data(), png.size(), "again.png");
-  if (!(again.Bounds == view.Bounds) || again.Limit != view.Limit || again.Scheme != view.Scheme ||
+  if (!(again.View.Bounds == view.View.Bounds) || again.View.Limit != view.View.Limit || again.View.Scheme != view.View.Scheme ||
       again.Width != view.Width || again.Height != view.Height || again.NoiseState != view.NoiseState)
     Fail("the view written again reads back otherwise");
   return 0;

@@ -58,25 +58,38 @@ ColorValue Weirdo(std::int32_t n, std::int32_t m) {
   return Rgb(r, g, 3 * m / n);
 }
 
+// The counts for which the noisy schemes draw (NoiseBelow(n) draws for every n >= 1).
+bool BlaRodDraws(std::int32_t n, std::int32_t m) { return n <= m; }
+bool WeirdoDraws(std::int32_t n, std::int32_t m) { return 3 * n < m; }
+
 } // namespace
 
+const std::array<SchemeEntry, SchemeCount> SchemeTable{{
+    {"Pastell", Pastell, nullptr},
+    {"R\u00f6d-svart", RodSvart, nullptr},
+    {"Bl\u00e5-gr\u00f6n", BlaGron, nullptr},
+    {"Bl\u00e5-r\u00f6d", BlaRod, BlaRodDraws},
+    {"Weirdo", Weirdo, WeirdoDraws},
+}};
+
 ColorValue SchemeColor(std::int32_t scheme, std::int32_t n, std::int32_t limit) {
-  switch (static_cast<Scheme>(scheme)) {
-  case Scheme::Pastell: return Pastell(n, limit);
-  case Scheme::RodSvart: return RodSvart(n, limit);
-  case Scheme::BlaGron: return BlaGron(n, limit);
-  case Scheme::BlaRod: return BlaRod(n, limit);
-  case Scheme::Weirdo: return Weirdo(n, limit);
-  }
-  return 0;
+  if (!IsScheme(scheme)) return 0;
+  return SchemeTable[static_cast<std::size_t>(scheme)].Color(n, limit);
 }
 
 bool SchemeDraws(std::int32_t scheme, std::int32_t n, std::int32_t limit) {
-  switch (static_cast<Scheme>(scheme)) {
-  case Scheme::BlaRod: return n <= limit;
-  case Scheme::Weirdo: return 3 * n < limit;
-  default: return false;
-  }
+  if (!IsScheme(scheme)) return false;
+  const auto draws = SchemeTable[static_cast<std::size_t>(scheme)].Draws;
+  return draws != nullptr && draws(n, limit);
 }
+
+std::string SchemeListText() {
+  std::string text;
+  for (std::int32_t i = 0; i < SchemeCount; ++i)
+    text += (i > 0 ? ", " : "") + std::to_string(i) + ' ' + std::string(SchemeName(i));
+  return text;
+}
+
+std::string SchemeRangeText() { return "0.." + std::to_string(SchemeCount - 1); }
 
 } // namespace vortelia

@@ -7,15 +7,14 @@
 
 #include "engine/color_schemes.h"
 #include "engine/pixel_mapping.h"
+#include "engine/view.h"
 
 namespace vortelia {
 
 struct RenderRequest {
-  ViewBounds Bounds = DefaultBounds;
+  vortelia::View View;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
-  float Limit = DefaultMaxIterations;
-  std::int32_t Scheme = 0;
 };
 
 struct RenderTotals {

@@ -19,7 +19,8 @@ struct ViewBounds {
 inline constexpr ViewBounds DefaultBounds{1.25f, -2.0f, 1.25f, -1.25f};
 
 // The iteration limit is a single-precision value holding a whole number.
-inline constexpr float DefaultMaxIterations = 512.0f;
+inline constexpr std::int32_t DefaultLimit = 512;
+inline constexpr float DefaultMaxIterations = static_cast<float>(DefaultLimit);
 inline constexpr std::int32_t MinLimit = 1;
 inline constexpr std::int32_t MaxLimit = 32767;
 

@@ -253,6 +253,24 @@ void TfrmMain::SetView(const ViewBounds &bounds) {
   Ymax = bounds.Ymax;
 }
 
+View TfrmMain::CurrentView() const {
+  return {Bounds(), static_cast<std::int32_t>(MaxIterations), static_cast<std::int32_t>(cmbColorScheme->currentIndex())};
+}
+
+void TfrmMain::GoTo(const View &view) {
+  SetView(view.Bounds);
+  MaxIterations = view.LimitValue();
+  {
+    const QSignalBlocker quiet(cmbColorScheme);
+    cmbColorScheme->setCurrentIndex(view.Scheme);
+  }
+  {
+    const QSignalBlocker quiet(txtMaxIterations);
+    ShowValues();
+  }
+  cmdStartClick();
+}
+
 void TfrmMain::ShowValues() {
   WriteText(txtXmin, FormatBoundText(Xmin, separator_));
   WriteText(txtXmax, FormatBoundText(Xmax, separator_));

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "engine/count_colors.h"
-#include "engine/view_bounds.h"
+#include "engine/view.h"
 #include "numbers/decimal_separator.h"
 
 class QComboBox;
@@ -47,8 +47,6 @@ extern bool CancelRequested;
 
 class TfrmMain : public QWidget {
   Q_OBJECT
-  // The view history and the saved pictures go to views as a rubber band does.
-  friend class ViewKeeper;
 
 public:
   explicit TfrmMain(QWidget *parent = nullptr);
@@ -73,6 +71,12 @@ public:
   // The model, read-only from outside.
   ViewBounds Bounds() const { return {Xmax, Xmin, Ymax, Ymin}; }
   float Limit() const { return MaxIterations; }
+  // The view in the model with the scheme selected: what the next render draws.
+  View CurrentView() const;
+  // Puts a view into the model, the fields and the controls, and starts a
+  // render, as the release of a rubber band does (during a render: a stop
+  // request, and the view stays in the fields for the next "Starta").
+  void GoTo(const View &view);
   bool IsBusy() const { return Busy; }
   bool IsZoomEnabled() const { return ZoomEnabled; }
   const DecimalSeparator &Separator() const { return separator_; }

@@ -8,18 +8,9 @@
 #include <deque>
 #include <optional>
 
-#include "engine/view_bounds.h"
+#include "engine/view.h"
 
 namespace vortelia {
-
-// What a render draws: the bounds as stored, the limit and the scheme.
-struct KeptView {
-  ViewBounds Bounds = DefaultBounds;
-  float Limit = DefaultMaxIterations;
-  std::int32_t Scheme = 0;
-
-  friend bool operator==(const KeptView &, const KeptView &) = default;
-};
 
 class ViewHistory {
 public:
@@ -28,7 +19,7 @@ public:
   // A view drawn or chosen: nothing when it is the current view; otherwise
   // the views ahead are dropped and it becomes the current, last view. The
   // oldest view goes when the history is full.
-  void Record(const KeptView &view) {
+  void Record(const View &view) {
     if (!views_.empty() && views_[current_] == view) return;
     if (!views_.empty())
       views_.erase(views_.begin() + static_cast<std::ptrdiff_t>(current_) + 1, views_.end());
@@ -38,11 +29,11 @@ public:
   }
 
   // The view before (after) the current one, which becomes current; none at the start (end).
-  std::optional<KeptView> Back() {
+  std::optional<View> Back() {
     if (views_.empty() || current_ == 0) return std::nullopt;
     return views_[--current_];
   }
-  std::optional<KeptView> Forward() {
+  std::optional<View> Forward() {
     if (current_ + 1 >= views_.size()) return std::nullopt;
     return views_[++current_];
   }
@@ -51,7 +42,7 @@ public:
   std::size_t Current() const { return current_; }
 
 private:
-  std::deque<KeptView> views_;
+  std::deque<View> views_;
   std::size_t current_ = 0;
 };
 

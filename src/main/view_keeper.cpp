@@ -112,53 +112,34 @@ bool ViewKeeper::eventFilter(QObject *watched, QEvent *event) {
   return QObject::eventFilter(watched, event);
 }
 
-KeptView ViewKeeper::ModelView() const {
-  return {form_.Bounds(), form_.Limit(), static_cast<std::int32_t>(form_.cmbColorScheme->currentIndex())};
-}
-
 // ---------------------------------------------------------------- told by the window
 
 void ViewKeeper::RenderStarts() {
-  started_ = ModelView();
+  started_ = form_.CurrentView();
   noiseAtStart_ = NoiseSource::Instance().State();
-  width_ = form_.PaintBox1->width();
-  height_ = form_.PaintBox1->height();
   mixed_ = false;
   finished_ = QImage();
   history_.Record(started_);
 }
 
 void ViewKeeper::RowStarts() {
-  if (ModelView() != started_) mixed_ = true;
+  if (form_.CurrentView() != started_) mixed_ = true;
 }
 
 void ViewKeeper::RenderFinished(const QImage &bitmap) { finished_ = bitmap; }
 
-void ViewKeeper::ViewReset() { history_.Record(ModelView()); }
+void ViewKeeper::ViewReset() { history_.Record(form_.CurrentView()); }
 
 // ---------------------------------------------------------------- history
 
 void ViewKeeper::Back() {
-  if (const auto view = history_.Back()) Go(*view);
+  if (const auto view = history_.Back()) form_.GoTo(*view);
 }
 
 void ViewKeeper::Forward() {
-  if (const auto view = history_.Forward()) Go(*view);
+  if (const auto view = history_.Forward()) form_.GoTo(*view);
 }
 
-void ViewKeeper::Go(const KeptView &view) {
-  form_.SetView(view.Bounds);
-  form_.MaxIterations = view.Limit;
-  {
-    const QSignalBlocker quiet(form_.cmbColorScheme);
-    form_.cmbColorScheme->setCurrentIndex(view.Scheme);
-  }
-  {
-    const QSignalBlocker quiet(form_.txtMaxIterations);
-    form_.ShowValues();
-  }
-  form_.cmdStartClick();
-}
 
 // ---------------------------------------------------------------- pictures
 
@@ -182,12 +163,10 @@ void ViewKeeper::SavePicture() {
   folder_ = QFileInfo(path).absolutePath();
 
   PictureView view;
-  view.Bounds = started_.Bounds;
-  view.Limit = static_cast<std::int32_t>(started_.Limit);
-  view.Scheme = started_.Scheme;
+  view.View = started_;
   view.Width = finished_.width();
   view.Height = finished_.height();
-  if (SchemeHasNoise(view.Scheme)) view.NoiseState = noiseAtStart_;
+  if (SchemeHasNoise(view.View.Scheme)) view.NoiseState = noiseAtStart_;
   const QImage bitmap = finished_.convertToFormat(QImage::Format_BGR888);
   try {
     SaveViewPng(path.toStdString(), view, {bitmap.constBits(), bitmap.bytesPerLine()});
@@ -213,9 +192,8 @@ void ViewKeeper::OpenPicture() {
   } catch (const PictureFileError &error) {
     throw Exception(OpenFailure(error).toStdString());
   }
-  const KeptView view{picture.Bounds, static_cast<float>(picture.Limit), picture.Scheme};
-  history_.Record(view);
-  Go(view);
+  history_.Record(picture.View);
+  form_.GoTo(picture.View);
 }
 
 } // namespace vortelia

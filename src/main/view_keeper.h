@@ -61,10 +61,6 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  KeptView ModelView() const;
-  // Puts a view into the model, the fields and the controls, and starts a
-  // render, as the release of a rubber band does.
-  void Go(const KeptView &view);
   // Whether the shown picture may be saved or copied; otherwise the status bar says why.
   bool PictureReady(const QString &nothingText);
 
@@ -73,9 +69,8 @@ private:
   std::vector<std::unique_ptr<QShortcut>> shortcuts_;
   QString folder_;
 
-  KeptView started_;               // the view of the last render that started
+  View started_;               // the view of the last render that started
   std::uint64_t noiseAtStart_ = 0; // the noise source's state then
-  std::int32_t width_ = 0, height_ = 0;
   bool mixed_ = false; // a row of it was drawn with another view
   QImage finished_;    // its picture, once complete
 };

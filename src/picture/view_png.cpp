@@ -183,13 +183,13 @@ ViewTexts TextsOfView(const PictureView &view) {
   const DecimalSeparator point = DecimalSeparator::Point();
   ViewTexts texts{
       {view_keys::Software, std::string("Vortelia ") + Version},
-      {view_keys::Xmin, FormatBound(view.Bounds.Xmin, point)},
-      {view_keys::Xmax, FormatBound(view.Bounds.Xmax, point)},
-      {view_keys::Ymin, FormatBound(view.Bounds.Ymin, point)},
-      {view_keys::Ymax, FormatBound(view.Bounds.Ymax, point)},
-      {view_keys::Limit, std::to_string(view.Limit)},
-      {view_keys::Scheme, std::string(SchemeNames.at(static_cast<std::size_t>(view.Scheme)))},
-      {view_keys::SchemeIndex, std::to_string(view.Scheme)},
+      {view_keys::Xmin, FormatBound(view.View.Bounds.Xmin, point)},
+      {view_keys::Xmax, FormatBound(view.View.Bounds.Xmax, point)},
+      {view_keys::Ymin, FormatBound(view.View.Bounds.Ymin, point)},
+      {view_keys::Ymax, FormatBound(view.View.Bounds.Ymax, point)},
+      {view_keys::Limit, std::to_string(view.View.Limit)},
+      {view_keys::Scheme, std::string(SchemeName(view.View.Scheme))},
+      {view_keys::SchemeIndex, std::to_string(view.View.Scheme)},
       {view_keys::Size, std::to_string(view.Width) + "x" + std::to_string(view.Height)},
       {view_keys::Version, view.Version.empty() ? std::string(Version) : view.Version},
   };
@@ -226,35 +226,35 @@ PictureView ViewOfTexts(const ViewTexts &texts, std::int32_t width, std::int32_t
       throw PictureFileError(PictureFault::OutOfRange, path, key, text);
     }
   };
-  view.Bounds.Xmin = bound(view_keys::Xmin);
-  view.Bounds.Xmax = bound(view_keys::Xmax);
-  view.Bounds.Ymin = bound(view_keys::Ymin);
-  view.Bounds.Ymax = bound(view_keys::Ymax);
+  view.View.Bounds.Xmin = bound(view_keys::Xmin);
+  view.View.Bounds.Xmax = bound(view_keys::Xmax);
+  view.View.Bounds.Ymin = bound(view_keys::Ymin);
+  view.View.Bounds.Ymax = bound(view_keys::Ymax);
 
   const std::string &limit = need(view_keys::Limit);
-  if (!WholeNumber(limit, view.Limit)) {
+  if (!WholeNumber(limit, view.View.Limit)) {
     // Digits beyond the integer range are a value out of range, anything else is no number.
     if (limit.find_first_not_of("0123456789") == std::string::npos && !limit.empty())
       throw PictureFileError(PictureFault::OutOfRange, path, view_keys::Limit, limit);
     throw PictureFileError(PictureFault::BadValue, path, view_keys::Limit, limit);
   }
-  if (view.Limit < MinLimit || view.Limit > MaxLimit)
+  if (view.View.Limit < MinLimit || view.View.Limit > MaxLimit)
     throw PictureFileError(PictureFault::OutOfRange, path, view_keys::Limit, limit);
 
   const std::string *index = find(view_keys::SchemeIndex);
   const std::string *name = find(view_keys::Scheme);
   if (index != nullptr) {
-    if (!WholeNumber(*index, view.Scheme))
+    if (!WholeNumber(*index, view.View.Scheme))
       throw PictureFileError(PictureFault::BadValue, path, view_keys::SchemeIndex, *index);
-    if (view.Scheme < 0 || view.Scheme >= SchemeCount)
+    if (view.View.Scheme < 0 || view.View.Scheme >= SchemeCount)
       throw PictureFileError(PictureFault::OutOfRange, path, view_keys::SchemeIndex, *index);
-    if (name != nullptr && *name != SchemeNames[static_cast<std::size_t>(view.Scheme)])
+    if (name != nullptr && *name != SchemeName(view.View.Scheme))
       throw PictureFileError(PictureFault::BadValue, path, view_keys::Scheme, *name);
   } else if (name != nullptr) {
-    view.Scheme = -1;
+    view.View.Scheme = -1;
     for (std::int32_t i = 0; i < SchemeCount; ++i)
-      if (*name == SchemeNames[static_cast<std::size_t>(i)]) view.Scheme = i;
-    if (view.Scheme < 0) throw PictureFileError(PictureFault::BadValue, path, view_keys::Scheme, *name);
+      if (*name == SchemeName(i)) view.View.Scheme = i;
+    if (view.View.Scheme < 0) throw PictureFileError(PictureFault::BadValue, path, view_keys::Scheme, *name);
   } else {
     throw PictureFileError(PictureFault::MissingValue, path, view_keys::SchemeIndex);
   }

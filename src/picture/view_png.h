@@ -14,16 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/view_bounds.h"
+#include "engine/view.h"
 #include "picture/atomic_file.h"
 
 namespace vortelia {
 
 // The view of a saved picture.
 struct PictureView {
-  ViewBounds Bounds = DefaultBounds;
-  std::int32_t Limit = 512;
-  std::int32_t Scheme = 0;
+  vortelia::View View;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   // The noise source's state at the start of the render ("Blå-röd", "Weirdo").
@@ -114,7 +112,5 @@ PictureView ReadViewPng(const std::string &path);
 void SaveViewPng(const std::string &path, const PictureView &view, const BgrRows &rows,
                  const WriterFilter &filter = {});
 
-// Whether a scheme's colours draw noise ("Blå-röd", "Weirdo").
-inline constexpr bool SchemeHasNoise(std::int32_t scheme) { return scheme == 3 || scheme == 4; }
 
 } // namespace vortelia

@@ -108,18 +108,16 @@ OutputKind OutputKindOf(const std::optional<std::string> &path) {
 
 int Run(const RenderOptions &options) {
   const RenderView view = BuildView(options);
-  const ViewBounds &bounds = view.Bounds;
+  const ViewBounds &bounds = view.View.Bounds;
   if (options.PrintBounds) PrintBounds(bounds);
   const bool render = options.Output || options.Stats || !options.PrintBounds;
   if (!render) return 0;
   const OutputKind output = OutputKindOf(options.Output);
 
   RenderRequest request;
-  request.Bounds = bounds;
+  request.View = view.View;
   request.Width = view.Width;
   request.Height = view.Height;
-  request.Limit = static_cast<float>(view.Limit);
-  request.Scheme = view.Scheme;
 
   // The fast engine's workers compute rows ahead while this thread colours the
   // rows in order and computes rows too whenever its next row is not ready:
@@ -173,12 +171,10 @@ int Run(const RenderOptions &options) {
     WriteFileAtomically(*options.Output, [&](const ByteWriter &write) {
       // The PNG carries the view of the picture, and the noise it started from.
       PictureView saved;
-      saved.Bounds = bounds;
-      saved.Limit = view.Limit;
-      saved.Scheme = view.Scheme;
+      saved.View = view.View;
       saved.Width = view.Width;
       saved.Height = view.Height;
-      if (SchemeHasNoise(view.Scheme)) saved.NoiseState = noiseAtStart;
+      if (SchemeHasNoise(view.View.Scheme)) saved.NoiseState = noiseAtStart;
       PngStreamOptions png;
       png.Level = options.PngLevel;
       png.Threads = compressing;

@@ -54,9 +54,9 @@ std::int32_t ParseScheme(const std::string &text) {
   const std::int32_t scheme = SchemeOfText(text);
   if (scheme >= 0) return scheme;
   std::string names;
-  for (auto name : SchemeNames)
-    names += " \"" + std::string(name) + "\"";
-  throw UsageError("--scheme: '" + text + "' is neither 0..4 nor one of" + names);
+  for (const SchemeEntry &entry : SchemeTable)
+    names += " \"" + std::string(entry.Name) + "\"";
+  throw UsageError("--scheme: '" + text + "' is neither " + SchemeRangeText() + " nor one of" + names);
 }
 
 std::uint64_t ParseNoiseState(const std::string &text) {
@@ -74,7 +74,7 @@ std::uint64_t ParseNoiseState(const std::string &text) {
 
 std::int32_t SchemeOfText(const std::string &text) {
   for (std::int32_t i = 0; i < SchemeCount; ++i)
-    if (Folded(text) == Folded(std::string(SchemeNames[static_cast<std::size_t>(i)])) ||
+    if (Folded(text) == Folded(std::string(SchemeName(i))) ||
         text == std::to_string(i))
       return i;
   return -1;

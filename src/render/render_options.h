@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/view_bounds.h"
+#include "engine/view.h"
 
 namespace vortelia::render {
 
@@ -22,8 +22,8 @@ struct RenderOptions {
   std::optional<std::string> XminText, XmaxText, YminText, YmaxText;
   // A saved picture whose view, size and noise state the other options override.
   std::optional<std::string> ViewFile;
-  std::int32_t Width = 380;
-  std::int32_t Height = 239;
+  std::int32_t Width = DefaultWidth;
+  std::int32_t Height = DefaultHeight;
   bool SizeGiven = false;
   // Converted like the window's iteration field when the view is built.
   std::optional<std::string> LimitText;

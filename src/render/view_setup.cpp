@@ -10,28 +10,26 @@ RenderView BuildView(const RenderOptions &options) {
   RenderView view;
   if (options.ViewFile) {
     const PictureView saved = ReadViewPng(*options.ViewFile);
-    view.Bounds = saved.Bounds;
+    view.View = saved.View;
     view.Width = saved.Width;
     view.Height = saved.Height;
-    view.Limit = saved.Limit;
-    view.Scheme = saved.Scheme;
     view.NoiseState = saved.NoiseState;
   }
   if (options.SizeGiven) {
     view.Width = options.Width;
     view.Height = options.Height;
   }
-  if (options.Scheme) view.Scheme = *options.Scheme;
+  if (options.Scheme) view.View.Scheme = *options.Scheme;
   if (options.NoiseState) view.NoiseState = options.NoiseState;
   if (options.LimitText) {
     const std::int32_t limit = ParseLimit(*options.LimitText);
     if (limit < MinLimit || limit > MaxLimit)
       throw UsageError("--limit: the iteration limit must be from 1 to 32767, got " + *options.LimitText);
-    view.Limit = limit;
+    view.View.Limit = limit;
   }
   const DecimalSeparator point = DecimalSeparator::Point();
   // Read in the window's order, each stored right after its conversion.
-  ViewBounds &bounds = view.Bounds;
+  ViewBounds &bounds = view.View.Bounds;
   if (options.XminText) bounds.Xmin = StoreSingle(ParseBound(*options.XminText, point));
   if (options.XmaxText) bounds.Xmax = StoreSingle(ParseBound(*options.XmaxText, point));
   if (options.YminText) bounds.Ymin = StoreSingle(ParseBound(*options.YminText, point));

@@ -7,17 +7,16 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/view_bounds.h"
+#include "engine/view.h"
 #include "render/render_options.h"
 
 namespace vortelia::render {
 
+// The view and size of the picture to draw, and the noise state to start from.
 struct RenderView {
-  ViewBounds Bounds = DefaultBounds;
-  std::int32_t Width = 380;
-  std::int32_t Height = 239;
-  std::int32_t Limit = 512;
-  std::int32_t Scheme = 0;
+  vortelia::View View;
+  std::int32_t Width = DefaultWidth;
+  std::int32_t Height = DefaultHeight;
   std::optional<std::uint64_t> NoiseState;
 };
 

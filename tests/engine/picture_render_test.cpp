@@ -42,11 +42,9 @@ struct Picture {
 Picture Render(std::int32_t scheme, std::int32_t width = Width, std::int32_t height = Height) {
   Picture picture(width, height);
   RenderRequest request;
-  request.Bounds = DefaultBounds;
+  request.View = {DefaultBounds, 512, scheme};
   request.Width = width;
   request.Height = height;
-  request.Limit = 512;
-  request.Scheme = scheme;
   RenderPicture(request, [&](std::int32_t row) { return picture.Row(row); });
   return picture;
 }

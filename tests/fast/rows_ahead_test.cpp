@@ -117,11 +117,9 @@ TEST_P(FastRender, SamePictureAsTheReference) {
   for (const ViewBounds &bounds : views) {
     for (float limit : {1.0f, 40.0f, 700.0f}) {
       RenderRequest request;
-      request.Bounds = bounds;
+      request.View = {bounds, static_cast<std::int32_t>(limit), scheme};
       request.Width = 57;
       request.Height = 38;
-      request.Limit = limit;
-      request.Scheme = scheme;
       const NoiseSource start = NoiseSource::Instance();
       const Picture reference = Draw(
           request, [](const RenderRequest &r, const RowAccess &rowAt) { return RenderPicture(r, rowAt); });
@@ -156,10 +154,10 @@ TEST(FastRenderFaults, SameErrorAtTheSamePixel) {
   RowsAhead rows(1);
   for (const Case &c : cases) {
     RenderRequest request;
-    request.Bounds = c.Bounds;
+    request.View.Bounds = c.Bounds;
+    request.View.Scheme = 3;
     request.Width = c.Width;
     request.Height = c.Height;
-    request.Scheme = 3;
     auto run = [&](auto render) {
       std::vector<std::uint8_t> bytes(
           static_cast<std::size_t>(c.Width) * static_cast<std::size_t>(c.Height) * 3, 7);

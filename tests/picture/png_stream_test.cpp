@@ -42,7 +42,7 @@ std::vector<std::uint8_t> TestPicture(std::int32_t width, std::int32_t height) {
 
 PictureView ViewOfSize(std::int32_t width, std::int32_t height) {
   PictureView view;
-  view.Scheme = 4;
+  view.View.Scheme = 4;
   view.Width = width;
   view.Height = height;
   view.NoiseState = 0x123456789ULL;

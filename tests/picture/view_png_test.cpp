@@ -38,9 +38,9 @@ struct Pixels {
 
 PictureView SampleView(std::int32_t scheme) {
   PictureView view;
-  view.Bounds = {0.632845163345337f, -1.1875f, 9.99999974737875E-5f, -0.622384965419769f};
-  view.Limit = 4096;
-  view.Scheme = scheme;
+  view.View.Bounds = {0.632845163345337f, -1.1875f, 9.99999974737875E-5f, -0.622384965419769f};
+  view.View.Limit = 4096;
+  view.View.Scheme = scheme;
   view.Width = 6;
   view.Height = 4;
   if (SchemeHasNoise(scheme)) view.NoiseState = 0xFEDCBA9876543210ULL;
@@ -61,9 +61,9 @@ TEST(ViewPng, EveryViewComesBackExactlyWithItsSchemeAndNoise) {
   }
   // Bounds at the ends of the single range, mirrored, and the smallest subnormal.
   PictureView extreme = SampleView(0);
-  extreme.Bounds = {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+  extreme.View.Bounds = {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                     std::numeric_limits<float>::denorm_min(), -0.0f};
-  extreme.Limit = 32767;
+  extreme.View.Limit = 32767;
   EXPECT_EQ(Decode(EncodeViewPng(extreme, pixels.Rows())), extreme);
 }
 

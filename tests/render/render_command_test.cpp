@@ -562,8 +562,8 @@ TEST_F(RenderCommand, TallPngWrittenInBandsIsTheReferencePicture) {
   RenderRequest request;
   request.Width = width;
   request.Height = height;
-  request.Limit = 64.0f;
-  request.Scheme = 4;
+  request.View.Limit = 64;
+  request.View.Scheme = 4;
   NoiseSource::Instance().SetState(5);
   const std::vector<std::uint8_t> bgr = testing::ReferencePicture(request).Bytes;
   std::string rgb(bgr.size(), '\0');

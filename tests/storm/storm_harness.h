@@ -94,14 +94,14 @@ inline ExpectedRender RenderFields(const TfrmMain &form, int scheme) {
     const auto read = [&](const QLineEdit *field) {
       return StoreSingle(ParseBound(field->text().toStdString(), separator));
     };
-    request.Bounds.Xmin = read(form.txtXmin);
-    request.Bounds.Xmax = read(form.txtXmax);
-    request.Bounds.Ymin = read(form.txtYmin);
-    request.Bounds.Ymax = read(form.txtYmax);
+    request.View.Bounds.Xmin = read(form.txtXmin);
+    request.View.Bounds.Xmax = read(form.txtXmax);
+    request.View.Bounds.Ymin = read(form.txtYmin);
+    request.View.Bounds.Ymax = read(form.txtYmax);
     request.Width = form.PaintBox1->width();
     request.Height = form.PaintBox1->height();
-    request.Limit = form.Limit();
-    request.Scheme = scheme;
+    request.View.Limit = static_cast<std::int32_t>(form.Limit());
+    request.View.Scheme = scheme;
     QImage bitmap(request.Width, request.Height, QImage::Format_BGR888);
     RenderPicture(request, [&](std::int32_t row) { return bitmap.scanLine(row); });
     expected.Picture = bitmap.convertToFormat(QImage::Format_RGB32);

@@ -129,7 +129,7 @@ TEST(ViewHistoryCapacity, KeepsTheLatestViewsAndCountsThemOnce) {
   }
   EXPECT_EQ(history.Size(), ViewHistory::Capacity);
   int steps = 0;
-  std::optional<KeptView> oldest;
+  std::optional<View> oldest;
   while (const auto view = history.Back()) {
     oldest = view;
     ++steps;

@@ -75,11 +75,9 @@ protected:
   QImage Reference(const ViewBounds &bounds, float limit = 512, int scheme = 0,
                    std::uint64_t noiseState = NoiseSource::StartState) const {
     RenderRequest request;
-    request.Bounds = bounds;
+    request.View = {bounds, static_cast<std::int32_t>(limit), scheme};
     request.Width = form->PaintBox1->width();
     request.Height = form->PaintBox1->height();
-    request.Limit = limit;
-    request.Scheme = scheme;
     const std::uint64_t kept = NoiseSource::Instance().State();
     NoiseSource::Instance().SetState(noiseState);
     const PictureBytes picture = ReferencePicture(request);

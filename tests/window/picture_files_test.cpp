@@ -43,9 +43,9 @@ TEST_P(SavedPicture, DrawsTheSamePixelsInTheRendererAndInAFreshWindow) {
   EXPECT_EQ(Loaded(savePath), Picture());
 
   const PictureView saved = ReadViewPng(savePath.toStdString());
-  EXPECT_EQ(saved.Bounds, view);
-  EXPECT_EQ(saved.Limit, 300);
-  EXPECT_EQ(saved.Scheme, scheme);
+  EXPECT_EQ(saved.View.Bounds, view);
+  EXPECT_EQ(saved.View.Limit, 300);
+  EXPECT_EQ(saved.View.Scheme, scheme);
   EXPECT_EQ(saved.Width, 380);
   EXPECT_EQ(saved.Height, 239);
   EXPECT_EQ(saved.NoiseState.has_value(), scheme >= 3);

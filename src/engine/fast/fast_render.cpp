@@ -9,10 +9,10 @@ RenderTotals RenderPictureFast(const RenderRequest &request, RowsAhead &rows, co
                                const RowDone &rowDone) {
   RenderTotals totals;
   const RowKey key =
-      MakeRowKey(PixelSteps(request.Bounds, request.Width, request.Height), request.Bounds.Xmin,
-                 request.Bounds.Ymin, request.Limit, request.Width, request.Height);
+      MakeRowKey(PixelSteps(request.View.Bounds, request.Width, request.Height), request.View.Bounds.Xmin,
+                 request.View.Bounds.Ymin, request.View.LimitValue(), request.Width, request.Height);
   CountColors colors;
-  colors.Prepare(request.Scheme, static_cast<std::int32_t>(request.Limit));
+  colors.Prepare(request.View.Scheme, request.View.Limit);
   try {
     for (std::int32_t row = 0; row < request.Height; ++row) {
       const std::int32_t *counts = rows.Row(key, row);
