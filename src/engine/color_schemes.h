@@ -32,7 +32,9 @@ extern const std::array<SchemeEntry, SchemeCount> SchemeTable;
 enum class Scheme : std::int32_t { Pastell = 0, RodSvart = 1, BlaGron = 2, BlaRod = 3, Weirdo = 4 };
 
 inline bool IsScheme(std::int32_t scheme) { return scheme >= 0 && scheme < SchemeCount; }
-inline std::string_view SchemeName(std::int32_t scheme) { return SchemeTable.at(static_cast<std::size_t>(scheme)).Name; }
+inline std::string_view SchemeName(std::int32_t scheme) {
+  return SchemeTable.at(static_cast<std::size_t>(scheme)).Name;
+}
 
 // The colour of count n under limit M in a scheme; some draw noise.
 ColorValue SchemeColor(std::int32_t scheme, std::int32_t n, std::int32_t limit);

@@ -11,8 +11,8 @@ RenderTotals RenderPicture(const RenderRequest &request, const RowAccess &rowAt,
   for (std::int32_t row = 0; row < request.Height; ++row) {
     std::uint8_t *pixel = rowAt(row);
     for (std::int32_t column = 0; column < request.Width; ++column) {
-      const Point c =
-          PixelPoint(column, row, steps.StepX, steps.StepY, request.View.Bounds.Xmin, request.View.Bounds.Ymin);
+      const Point c = PixelPoint(column, row, steps.StepX, steps.StepY, request.View.Bounds.Xmin,
+                                 request.View.Bounds.Ymin);
       const std::int32_t n = EscapeCount(c.Re, c.Im, request.View.LimitValue());
       totals.Steps += static_cast<std::uint64_t>(n);
       PackPixel(pixel, ResolveColor(SchemeColor(request.View.Scheme, n, limit)));

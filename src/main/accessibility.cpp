@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "main/frm_main.h"
+#include "main/window_commands.h"
 #include "numbers/number_formats.h"
 #include "platform/picture_box.h"
 #include "platform/status_bar.h"
@@ -70,11 +71,12 @@ void DescribeControls(TfrmMain &form) {
   Describe(form.cmbColorScheme, QStringLiteral("F\u00e4rgschema"),
            QStringLiteral("F\u00e4rgerna i bilden; ett nytt val ritar bilden p\u00e5 nytt"));
   // The buttons are named by their captions, so that "Starta" reads "Avbryt" during a render.
-  Describe(form.cmdStart, QString(),
-           QStringLiteral("Ritar bilden, eller avbryter ritningen medan den p\u00e5g\u00e5r (F5; Esc "
-                          "avbryter)"));
+  Describe(
+      form.cmdStart, QString(),
+      QStringLiteral("Ritar bilden, eller avbryter ritningen medan den p\u00e5g\u00e5r (%1; %2 avbryter)")
+          .arg(KeyText(CommandId::Start), KeyText(CommandId::Cancel)));
   Describe(form.cmdAbout, QString(), QStringLiteral("Visar programmets namn och upphov"));
-  Describe(form.cmdExit, QString(), QStringLiteral("Avslutar programmet (Ctrl+Q)"));
+  Describe(form.cmdExit, QString(), QStringLiteral("Avslutar programmet (%1)").arg(KeyText(CommandId::Exit)));
   // The picture's description is the view it shows, its value the progress of the render.
   form.PaintBox1->setAccessibleName(QStringLiteral("Bild av Mandelbrotm\u00e4ngden"));
   form.PaintBox1->SetAccessibleSources([&form] { return PictureDescription(form); },

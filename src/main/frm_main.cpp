@@ -19,7 +19,7 @@
 #include "main/accessibility.h"
 #include "main/pixel_fonts.h"
 #include "main/view_keeper.h"
-#include "main/window_keys.h"
+#include "main/window_commands.h"
 #include "main/window_layout.h"
 #include "main/window_texts.h"
 #include "numbers/number_formats.h"
@@ -94,6 +94,10 @@ TfrmMain::TfrmMain(QWidget *parent)
       rowsAhead_(std::make_unique<fast::RowsAhead>(
           static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()) - 1))) {
   ui_->setupUi(this);
+  // The list is filled before its change handler is bound: start-up raises no change.
+  for (const SchemeEntry &scheme : SchemeTable)
+    ui_->cmbColorScheme->addItem(
+        QString::fromUtf8(scheme.Name.data(), static_cast<qsizetype>(scheme.Name.size())));
   UsePixelFonts(this);
   // Labels take the size of their text in their font.
   for (QLabel *label : findChildren<QLabel *>())
@@ -136,9 +140,9 @@ TfrmMain::TfrmMain(QWidget *parent)
   cmdStart->setFocus();
 
   BindEvents();
-  BindWindowKeys(this, cmdStart, cmdExit);
-  DescribeControls(*this);
   keeper_ = std::make_unique<ViewKeeper>(*this);
+  BindCommands(this, {*this, *keeper_});
+  DescribeControls(*this);
   Guarded([this] { FormCreate(); });
 }
 
@@ -254,7 +258,8 @@ void TfrmMain::SetView(const ViewBounds &bounds) {
 }
 
 View TfrmMain::CurrentView() const {
-  return {Bounds(), static_cast<std::int32_t>(MaxIterations), static_cast<std::int32_t>(cmbColorScheme->currentIndex())};
+  return {Bounds(), static_cast<std::int32_t>(MaxIterations),
+          static_cast<std::int32_t>(cmbColorScheme->currentIndex())};
 }
 
 void TfrmMain::GoTo(const View &view) {

@@ -6,10 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QShortcut>
 
 #include <cstring>
 
@@ -74,20 +72,6 @@ QString OpenFailure(const PictureFileError &error) {
 } // namespace
 
 ViewKeeper::ViewKeeper(TfrmMain &form) : form_(form), folder_(QDir::currentPath()) {
-  auto bind = [this](QKeySequence keys, void (ViewKeeper::*command)()) {
-    auto shortcut = std::make_unique<QShortcut>(keys, &form_);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut.get(), &QShortcut::activated, this,
-            [this, command] { platform::Guarded([this, command] { (this->*command)(); }); });
-    shortcuts_.push_back(std::move(shortcut));
-  };
-  bind(QKeySequence(Qt::ALT | Qt::Key_Left), &ViewKeeper::Back);
-  bind(QKeySequence(Qt::CTRL | Qt::Key_Z), &ViewKeeper::Back);
-  bind(QKeySequence(Qt::ALT | Qt::Key_Right), &ViewKeeper::Forward);
-  bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &ViewKeeper::Forward);
-  bind(QKeySequence(Qt::CTRL | Qt::Key_S), &ViewKeeper::SavePicture);
-  bind(QKeySequence(Qt::CTRL | Qt::Key_C), &ViewKeeper::CopyPicture);
-  bind(QKeySequence(Qt::CTRL | Qt::Key_O), &ViewKeeper::OpenPicture);
   // The mouse's back and forward buttons, over any control of the window.
   qApp->installEventFilter(this);
 }
@@ -139,7 +123,6 @@ void ViewKeeper::Back() {
 void ViewKeeper::Forward() {
   if (const auto view = history_.Forward()) form_.GoTo(*view);
 }
-
 
 // ---------------------------------------------------------------- pictures
 

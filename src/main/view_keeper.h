@@ -1,10 +1,10 @@
 #pragma once
 // What the main window keeps of its views and pictures: the history of the
-// views it drew (Alt+Left, Alt+Right, Ctrl+Z, Ctrl+Shift+Z and the mouse's
-// back and forward buttons), and the last finished picture, which Ctrl+S
-// saves as PNG with its view and Ctrl+C copies; Ctrl+O opens such a PNG.
-// The window tells it when a render starts, starts a row and finishes, and
-// when the right button resets the view.
+// views it drew, to go back and forward through, and the last finished
+// picture, which it saves as PNG with its view or copies; it opens such a PNG
+// too. The window's command table binds its keys; it takes the mouse's back
+// and forward buttons itself. The window tells it when a render starts,
+// starts a row and finishes, and when the right button resets the view.
 
 #include <QImage>
 #include <QObject>
@@ -17,7 +17,6 @@
 
 #include "main/view_history.h"
 
-class QShortcut;
 class QWidget;
 
 namespace vortelia {
@@ -66,13 +65,12 @@ private:
 
   TfrmMain &form_;
   ViewHistory history_;
-  std::vector<std::unique_ptr<QShortcut>> shortcuts_;
   QString folder_;
 
-  View started_;               // the view of the last render that started
+  View started_;                   // the view of the last render that started
   std::uint64_t noiseAtStart_ = 0; // the noise source's state then
-  bool mixed_ = false; // a row of it was drawn with another view
-  QImage finished_;    // its picture, once complete
+  bool mixed_ = false;             // a row of it was drawn with another view
+  QImage finished_;                // its picture, once complete
 };
 
 } // namespace vortelia

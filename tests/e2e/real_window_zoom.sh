@@ -53,11 +53,17 @@ history_and_save() {
   xdotool key ctrl+s
   dialog=$(window_named '^Spara bild$')
   [ -n "$dialog" ] || { echo "the save dialog did not appear"; return 1; }
-  xdotool windowfocus --sync "$dialog"
-  sleep 0.5
+  # Keys go where the focus is: wait until the dialog is shown and has it. The
+  # program takes its X events in order, so the path is typed before Enter.
+  for _ in $(seq 100); do
+    xdotool windowfocus "$dialog" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] &&
+      xdotool search --onlyvisible --name '^Spara bild$' 2>/dev/null | grep -qx "$dialog" && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] || { echo "the save dialog did not take the focus"; return 1; }
   xdotool key ctrl+a
   xdotool type --delay 20 "$work/pictures/saved.png"
-  sleep 0.3
   xdotool key Return
   for _ in $(seq 100); do
     [ -f pictures/saved.png ] && break

@@ -121,6 +121,22 @@ TEST_F(History, DuringARenderAStepStopsItAndLeavesTheViewInTheFields) {
   EXPECT_EQ(Fields(), ZoomedFields);
 }
 
+// A held key steps once: its repeats are dropped, so that holding Alt+Left
+// neither skips views nor stops the render it started.
+TEST_F(History, AHeldKeyStepsOnce) {
+  Press();
+  Drag({95, 60}, {285, 180});
+  Drag({10, 10}, {100, 80});
+  QWidget *target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form.get();
+  QTest::simulateEvent(target, true, Qt::Key_Left, Qt::AltModifier, QString(), false);
+  for (int repeat = 0; repeat < 3; ++repeat)
+    QTest::simulateEvent(target, true, Qt::Key_Left, Qt::AltModifier, QString(), true);
+  QTest::simulateEvent(target, false, Qt::Key_Left, Qt::AltModifier, QString(), false);
+  EXPECT_EQ(Fields(), ZoomedFields);
+  EXPECT_TRUE(Status(1).startsWith("Uppritad"));
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 TEST(ViewHistoryCapacity, KeepsTheLatestViewsAndCountsThemOnce) {
   ViewHistory history;
   for (int i = 0; i < 1200; ++i) {

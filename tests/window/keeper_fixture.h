@@ -12,11 +12,6 @@
 #include "support/reference.h"
 #include "window_fixture.h"
 
-#include <ostream>
-
-// QStrings in the test's messages as text.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace vortelia::testing {
 
 class KeeperTest : public WindowTest {

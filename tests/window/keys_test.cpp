@@ -1,6 +1,11 @@
 // F5, Escape and Ctrl+Q, pressed as real keys wherever the focus is in the
 // window, act through the buttons with the buttons' rules.
 
+#include <QShortcut>
+
+#include <map>
+
+#include "main/window_commands.h"
 #include "platform/application.h"
 #include "window_fixture.h"
 
@@ -98,6 +103,33 @@ TEST_F(Keys, CtrlQEndsTheProgramOnlyWhenIdle) {
   Key(Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(platform::Application::TerminateRequested());
+}
+
+// The shortcuts are the command table's keys, each bound once, repeating as
+// the table says; a mouse action has no key and no handler of its own.
+TEST_F(Keys, TheBoundKeysAreTheCommandTablesEachOnce) {
+  std::map<QString, bool> bound;
+  for (const QShortcut *shortcut : form->findChildren<QShortcut *>()) {
+    const QString key = shortcut->key().toString(QKeySequence::PortableText);
+    EXPECT_FALSE(bound.contains(key)) << key.toStdString() << " is bound twice";
+    bound[key] = shortcut->autoRepeat();
+  }
+  std::map<QString, bool> table;
+  for (const WindowCommand &command : WindowCommands()) {
+    SCOPED_TRACE(command.Help.toStdString());
+    EXPECT_EQ(command.Keys.isEmpty(), command.Run == nullptr) << "a key without a handler, or the reverse";
+    EXPECT_FALSE(command.Keys.isEmpty() && command.Mouse.isEmpty()) << "no way to reach it";
+    for (const QKeySequence &key : command.Keys) {
+      EXPECT_FALSE(table.contains(key.toString(QKeySequence::PortableText)));
+      table[key.toString(QKeySequence::PortableText)] = command.AutoRepeat;
+    }
+  }
+  EXPECT_EQ(bound, table);
+  for (const auto &[key, repeats] : table)
+    EXPECT_FALSE(repeats) << key.toStdString() << ": a held key acts once";
+  // The buttons' descriptions name the table's keys.
+  EXPECT_TRUE(form->cmdStart->accessibleDescription().contains(KeyText(CommandId::Start)));
+  EXPECT_TRUE(form->cmdExit->accessibleDescription().contains("Ctrl+Q"));
 }
 
 } // namespace

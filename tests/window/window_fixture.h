@@ -14,12 +14,16 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "main/frm_main.h"
 #include "platform/exception_display.h"
 #include "platform/picture_box.h"
 #include "platform/status_bar.h"
 #include "platform/up_down.h"
+
+// QStrings in the tests' messages as text.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vortelia::testing {
 
