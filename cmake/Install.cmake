@@ -6,7 +6,9 @@ include(GNUInstallDirs)
 set(VORTELIA_APP_ID org.vortelia.Vortelia)
 
 install(TARGETS vortelia-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/vortelia-render.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page names the project's version: configured into the build tree.
+configure_file(${PROJECT_SOURCE_DIR}/docs/vortelia-render.1.in ${PROJECT_BINARY_DIR}/docs/vortelia-render.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/docs/vortelia-render.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 foreach(size IN ITEMS 16 22 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/data/icons/hicolor/${size}x${size}/apps/${VORTELIA_APP_ID}.png

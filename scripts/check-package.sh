@@ -3,7 +3,7 @@
 # scratch folder and checks it: every file where it belongs and nothing else,
 # the package's fields and computed dependencies, the desktop entry and the
 # AppStream metadata through their validators, the icons' sizes, the manual
-# page against --help, and one run of the unpacked renderer.
+# page against --help and the version, and one run of the unpacked renderer.
 # Extra arguments go to the CMake configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -115,6 +115,9 @@ man_warnings=$(MANWIDTH=300 man --warnings -E UTF-8 -l "$man_file" 2>&1 >/dev/nu
 [ -z "$man_warnings" ] || fail "man warns about $man_page: $man_warnings"
 man_text=$(MANWIDTH=300 man -E UTF-8 -l "$man_file" 2>/dev/null)
 grep -q '^NAME' <<<"$man_text" && grep -q '^SYNOPSIS' <<<"$man_text" || fail "$man_page has no NAME or SYNOPSIS"
+# Configured from docs/vortelia-render.1.in: the version in its footer, no @VARIABLE@ left.
+grep -qF "Vortelia $version" <<<"$man_text" || fail "$man_page does not name Vortelia $version"
+! grep -qE '@[A-Z_]+@' <<<"$man_text" || fail "$man_page holds an unconfigured @VARIABLE@"
 options() { grep -oE '(^|[^[:alnum:]-])--?[a-z][a-z-]*' | sed -E 's/^[^-]//' | sort -u; }
 help_options=$(options <<<"$help")
 man_options=$(options <<<"$man_text")

@@ -96,23 +96,14 @@ void PrintUsageError(const std::string &what) {
   std::cerr << Program << what << "\nTry 'vortelia-render --help' for more information.\n";
 }
 
-enum class OutputKind { None, Png, PpmFile, PpmStdout };
-
-OutputKind OutputKindOf(const std::optional<std::string> &path) {
-  if (!path) return OutputKind::None;
-  if (*path == "-") return OutputKind::PpmStdout;
-  if (path->ends_with(".png") || path->ends_with(".PNG")) return OutputKind::Png;
-  if (path->ends_with(".ppm") || path->ends_with(".PPM")) return OutputKind::PpmFile;
-  throw WriteError("unknown picture format of " + *path + ": use .png, .ppm or -");
-}
-
 int Run(const RenderOptions &options) {
   const RenderView view = BuildView(options);
   const ViewBounds &bounds = view.View.Bounds;
   if (options.PrintBounds) PrintBounds(bounds);
   const bool render = options.Output || options.Stats || !options.PrintBounds;
   if (!render) return 0;
-  const OutputKind output = OutputKindOf(options.Output);
+  // The output name's format was checked while the options were read.
+  const OutputKind output = options.OutputAs;
 
   RenderRequest request;
   request.View = view.View;

@@ -1,7 +1,9 @@
 #include "render/render_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <utility>
 
 #include "core/errors.h"
 #include "engine/color_schemes.h"
@@ -70,18 +72,6 @@ std::uint64_t ParseNoiseState(const std::string &text) {
   return state;
 }
 
-} // namespace
-
-std::int32_t SchemeOfText(const std::string &text) {
-  for (std::int32_t i = 0; i < SchemeCount; ++i)
-    if (Folded(text) == Folded(std::string(SchemeName(i))) ||
-        text == std::to_string(i))
-      return i;
-  return -1;
-}
-
-namespace {
-
 ZoomBand ParseZoom(const std::string &text) {
   ZoomBand band{};
   std::int32_t *corners[] = {&band.X1, &band.Y1, &band.X2, &band.Y2};
@@ -99,6 +89,176 @@ ZoomBand ParseZoom(const std::string &text) {
 
 } // namespace
 
+std::int32_t SchemeOfText(const std::string &text) {
+  for (std::int32_t i = 0; i < SchemeCount; ++i)
+    if (Folded(text) == Folded(std::string(SchemeName(i))) || text == std::to_string(i)) return i;
+  return -1;
+}
+
+OutputKind OutputKindOf(const std::string &name) {
+  if (name == "-") return OutputKind::PpmStdout;
+  if (name.ends_with(".png") || name.ends_with(".PNG")) return OutputKind::Png;
+  if (name.ends_with(".ppm") || name.ends_with(".PPM")) return OutputKind::PpmFile;
+  throw UsageError("unknown picture format of " + name + ": use .png, .ppm or -");
+}
+
+namespace {
+
+// "Blå-röd and Weirdo": the schemes whose colours draw noise.
+std::string NoisySchemesText() {
+  std::vector<std::string> names;
+  for (std::int32_t i = 0; i < SchemeCount; ++i)
+    if (SchemeHasNoise(i)) names.emplace_back(SchemeName(i));
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+// The options in the order of the synopsis and of the option list. Their
+// messages name the option as the user knows it.
+std::vector<RenderOption> MakeOptionTable() {
+  using Options = RenderOptions;
+  using Text = std::string;
+  return {
+      {.Names = {"--view"},
+       .Value = "FILE.png",
+       .Help = {"start from the view of a picture saved by Vortelia or vortelia-render:",
+                "its bounds, limit, scheme, size and noise state; other options override"},
+       .Read = [](const Text &value, Options &options) { options.ViewFile = value; }},
+      {.Names = {"--xmin"},
+       .Value = "T",
+       .Read = [](const Text &value, Options &options) { options.XminText = value; }},
+      {.Names = {"--xmax"},
+       .Value = "T",
+       .Help = {"Re c of the left edge and of the right edge (default -2 and 1.25)"},
+       .Read = [](const Text &value, Options &options) { options.XmaxText = value; }},
+      {.Names = {"--ymin"},
+       .Value = "T",
+       .Read = [](const Text &value, Options &options) { options.YminText = value; }},
+      {.Names = {"--ymax"},
+       .Value = "T",
+       .Help = {"Im c of the top edge and of the bottom edge (default -1.25 and 1.25)",
+                "Written like the window's bound fields, with \".\" as the decimal separator."},
+       .Read = [](const Text &value, Options &options) { options.YmaxText = value; }},
+      {.Names = {"--size"},
+       .Value = "WxH",
+       .Help = {"picture size in pixels (default 380x239)"},
+       .Read = [](const Text &value, Options &options) { ParseSize(value, options); }},
+      {.Names = {"--limit"},
+       .Value = "N",
+       .Help = {"iteration limit, a whole number from 1 to 32767 (default 512)"},
+       .Read = [](const Text &value, Options &options) { options.LimitText = value; }},
+      {.Names = {"--scheme"},
+       .Value = "S",
+       .SynopsisValue = SchemeRangeText() + "|NAME",
+       .Help = {"colour scheme: " + SchemeListText(), "(names in any case)"},
+       .Read = [](const Text &value, Options &options) { options.Scheme = ParseScheme(value); }},
+      {.Names = {"--noise-state"},
+       .Value = "S",
+       .Help = {"the state of the noise of " + NoisySchemesText() + " before the first render,",
+                "a whole number below 2^64, decimal or 0x hexadecimal (default 1)"},
+       .Read = [](const Text &value, Options &options) { options.NoiseState = ParseNoiseState(value); }},
+      {.Names = {"--zoom"},
+       .Value = "X1,Y1,X2,Y2",
+       .Help = {"zoom as a rubber band from (X1,Y1) to (X2,Y2) would; may be repeated"},
+       .Repeats = true,
+       .Read = [](const Text &value, Options &options) { options.Zooms.push_back(ParseZoom(value)); }},
+      {.Names = {"--repeat"},
+       .Value = "K",
+       .Help = {"render K times in this process and keep the last picture"},
+       .Read =
+           [](const Text &value, Options &options) {
+             options.Repeat = ParseWhole(value, "--repeat");
+             if (options.Repeat < 1) throw UsageError("--repeat: must be 1 or more");
+           }},
+      {.Names = {"--engine"},
+       .Value = "E",
+       .SynopsisValue = "reference|fast",
+       .Help = {"reference: the plain scalar loop; fast (default): vector kernels and",
+                "threads. Both give the same picture, byte for byte"},
+       .Read =
+           [](const Text &value, Options &options) {
+             if (value == "reference")
+               options.Engine = RenderEngine::Reference;
+             else if (value == "fast")
+               options.Engine = RenderEngine::Fast;
+             else
+               throw UsageError("--engine: expected reference or fast, got '" + value + "'");
+           }},
+      {.Names = {"--threads"},
+       .Value = "N",
+       .Help = {"threads computing counts with the fast engine (default: one per",
+                "hardware thread), which also compress the PNG; colouring stays on one", "thread"},
+       .Read =
+           [](const Text &value, Options &options) {
+             options.Threads = ParseWhole(value, "--threads");
+             if (options.Threads < 1 || options.Threads > 256)
+               throw UsageError("--threads: must be from 1 to 256");
+           }},
+      {.Names = {"--kernel"},
+       .Value = "K",
+       .Help = {"the fast engine's kernel: portable, avx2 or avx512 (default: the",
+                "fastest this processor runs); all give the same picture"},
+       .Read =
+           [](const Text &value, Options &options) {
+             if (value != "portable" && value != "avx2" && value != "avx512")
+               throw UsageError("--kernel: expected portable, avx2 or avx512, got '" + value + "'");
+             options.Kernel = value;
+           }},
+      {.Names = {"--png-level"},
+       .Value = "L",
+       .Help = {"PNG compression: 1 (default) the fastest, up to 9 the smallest files,",
+                "0 stored uncompressed; the pixels are the same at every level"},
+       .Read =
+           [](const Text &value, Options &options) {
+             options.PngLevel = ParseWhole(value, "--png-level");
+             if (options.PngLevel < 0 || options.PngLevel > 9)
+               throw UsageError("--png-level: must be from 0 to 9");
+           }},
+      {.Names = {"--print-bounds"},
+       .Help = {"print the bounds Xmin Xmax Ymin Ymax after the zooms"},
+       .Read = [](const Text &, Options &options) { options.PrintBounds = true; }},
+      {.Names = {"--stats"},
+       .Help = {"print the time, the iteration steps and steps per second, the time",
+                "writing took beyond the render, and the peak resident memory"},
+       .Read = [](const Text &, Options &options) { options.Stats = true; }},
+      {.Names = {"-o", "--output"},
+       .Value = "FILE",
+       .SynopsisValue = "FILE.png|FILE.ppm|-",
+       .Help = {"write the picture: FILE.png (with its view in text chunks), FILE.ppm,",
+                "or - for PPM on standard output. Rows are written as they are done; a file",
+                "appears under its name only when complete (an interrupt removes it)"},
+       .Read =
+           [](const Text &value, Options &options) {
+             options.OutputAs = OutputKindOf(value);
+             options.Output = value;
+           }},
+      {.Names = {"-h", "--help"},
+       .Help = {"show this help and exit"},
+       .InSynopsis = false,
+       .Read = [](const Text &, Options &options) { options.Help = true; }},
+      {.Names = {"--version"},
+       .Help = {"show the version and exit"},
+       .InSynopsis = false,
+       .Read = [](const Text &, Options &options) { options.Version = true; }},
+  };
+}
+
+const RenderOption *OptionNamed(const std::string &name) {
+  for (const RenderOption &option : RenderOptionTable())
+    for (const std::string &each : option.Names)
+      if (each == name) return &option;
+  return nullptr;
+}
+
+} // namespace
+
+const std::vector<RenderOption> &RenderOptionTable() {
+  static const std::vector<RenderOption> table = MakeOptionTable();
+  return table;
+}
+
 RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
   RenderOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -108,113 +268,65 @@ RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
       inlineValue = name.substr(name.find('=') + 1);
       name = name.substr(0, name.find('='));
     }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
+    const RenderOption *option = OptionNamed(name);
+    if (option == nullptr) throw UsageError("unknown option '" + arguments[i] + "'");
+    if (option->Value.empty()) {
+      if (inlineValue) throw UsageError(name + " takes no value");
+      option->Read({}, options);
+    } else if (inlineValue) {
+      option->Read(*inlineValue, options);
+    } else {
       if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
-      return arguments[++i];
-    };
-    if (name == "--xmin")
-      options.XminText = value();
-    else if (name == "--xmax")
-      options.XmaxText = value();
-    else if (name == "--ymin")
-      options.YminText = value();
-    else if (name == "--ymax")
-      options.YmaxText = value();
-    else if (name == "--size")
-      ParseSize(value(), options);
-    else if (name == "--limit")
-      options.LimitText = value();
-    else if (name == "--scheme")
-      options.Scheme = ParseScheme(value());
-    else if (name == "--view")
-      options.ViewFile = value();
-    else if (name == "--noise-state")
-      options.NoiseState = ParseNoiseState(value());
-    else if (name == "--zoom")
-      options.Zooms.push_back(ParseZoom(value()));
-    else if (name == "--repeat") {
-      options.Repeat = ParseWhole(value(), "--repeat");
-      if (options.Repeat < 1) throw UsageError("--repeat: must be 1 or more");
-    } else if (name == "--engine") {
-      const std::string engine = value();
-      if (engine == "reference")
-        options.Engine = RenderEngine::Reference;
-      else if (engine == "fast")
-        options.Engine = RenderEngine::Fast;
-      else
-        throw UsageError("--engine: expected reference or fast, got '" + engine + "'");
-    } else if (name == "--kernel") {
-      const std::string kernel = value();
-      if (kernel != "portable" && kernel != "avx2" && kernel != "avx512")
-        throw UsageError("--kernel: expected portable, avx2 or avx512, got '" + kernel + "'");
-      options.Kernel = kernel;
-    } else if (name == "--threads") {
-      options.Threads = ParseWhole(value(), "--threads");
-      if (options.Threads < 1 || options.Threads > 256) throw UsageError("--threads: must be from 1 to 256");
-    } else if (name == "--png-level") {
-      options.PngLevel = ParseWhole(value(), "--png-level");
-      if (options.PngLevel < 0 || options.PngLevel > 9) throw UsageError("--png-level: must be from 0 to 9");
-    } else if (name == "--print-bounds")
-      options.PrintBounds = true;
-    else if (name == "--stats")
-      options.Stats = true;
-    else if (name == "-o" || name == "--output")
-      options.Output = value();
-    else if (name == "-h" || name == "--help")
-      options.Help = true;
-    else if (name == "--version")
-      options.Version = true;
-    else
-      throw UsageError("unknown option '" + arguments[i] + "'");
+      option->Read(arguments[++i], options);
+    }
   }
   return options;
 }
 
 std::string UsageText() {
-  return "Usage: vortelia-render [--view FILE.png] [--xmin T] [--xmax T] [--ymin T] [--ymax T]\n"
-         "                       [--size WxH] [--limit N] [--scheme 0..4|NAME] [--noise-state S]\n"
-         "                       [--zoom X1,Y1,X2,Y2]... [--repeat K] [--engine reference|fast]\n"
-         "                       [--threads N] [--kernel K] [--png-level L] [--print-bounds] [--stats]\n"
-         "                       [-o FILE.png|FILE.ppm|-]\n"
-         "\n"
-         "Renders one view of the Mandelbrot set exactly as the Vortelia window draws it.\n"
-         "\n"
-         "  --view FILE.png    start from the view of a picture saved by Vortelia or vortelia-render:\n"
-         "                     its bounds, limit, scheme, size and noise state; other options override\n"
-         "  --xmin, --xmax T   Re c of the left edge and of the right edge (default -2 and 1.25)\n"
-         "  --ymin, --ymax T   Im c of the top edge and of the bottom edge (default -1.25 and 1.25)\n"
-         "                     Written like the window's bound fields, with \".\" as the decimal separator.\n"
-         "  --size WxH         picture size in pixels (default 380x239)\n"
-         "  --limit N          iteration limit, a whole number from 1 to 32767 (default 512)\n"
-         "  --scheme S         colour scheme: 0 Pastell, 1 R\u00f6d-svart, 2 Bl\u00e5-gr\u00f6n, 3 "
-         "Bl\u00e5-r\u00f6d, 4 Weirdo\n"
-         "                     (names in any case)\n"
-         "  --noise-state S    the state of the noise of Bl\u00e5-r\u00f6d and Weirdo before the first "
-         "render,\n"
-         "                     a whole number below 2^64, decimal or 0x hexadecimal (default 1)\n"
-         "  --zoom X1,Y1,X2,Y2 zoom as a rubber band from (X1,Y1) to (X2,Y2) would; may be repeated\n"
-         "  --repeat K         render K times in this process and keep the last picture\n"
-         "  --engine E         reference: the plain scalar loop; fast (default): vector kernels and\n"
-         "                     threads. Both give the same picture, byte for byte\n"
-         "  --threads N        threads computing counts with the fast engine (default: one per\n"
-         "                     hardware thread), which also compress the PNG; colouring stays on one\n"
-         "                     thread\n"
-         "  --kernel K         the fast engine's kernel: portable, avx2 or avx512 (default: the\n"
-         "                     fastest this processor runs); all give the same picture\n"
-         "  --png-level L      PNG compression: 1 (default) the fastest, up to 9 the smallest files,\n"
-         "                     0 stored uncompressed; the pixels are the same at every level\n"
-         "  --print-bounds     print the bounds Xmin Xmax Ymin Ymax after the zooms\n"
-         "  --stats            print the time, the iteration steps and steps per second, the time\n"
-         "                     writing took beyond the render, and the peak resident memory\n"
-         "  -o FILE            write the picture: FILE.png (with its view in text chunks), FILE.ppm,\n"
-         "                     or - for PPM on standard output. Rows are written as they are done; a file\n"
-         "                     appears under its name only when complete (an interrupt removes it)\n"
-         "  -h, --help         show this help and exit\n"
-         "  --version          show the version and exit\n"
-         "\n"
-         "Exit status: 0 on success, 1 when the view fails (a conversion error, a floating-point\n"
-         "fault, a --view file that cannot be read) or the picture cannot be written, 2 on a usage error.\n";
+  const std::vector<RenderOption> &table = RenderOptionTable();
+
+  // The synopsis: each option in brackets, lines broken before they grow wider than this.
+  constexpr std::size_t SynopsisWidth = 95;
+  const std::string start = "Usage: vortelia-render";
+  std::string text, line = start;
+  for (const RenderOption &option : table) {
+    if (!option.InSynopsis) continue;
+    const std::string &value = option.SynopsisValue.empty() ? option.Value : option.SynopsisValue;
+    const std::string item =
+        "[" + option.Names.front() + (value.empty() ? "" : " " + value) + "]" + (option.Repeats ? "..." : "");
+    if (line.size() > start.size() && line.size() + 1 + item.size() > SynopsisWidth) {
+      text += line + "\n";
+      line = std::string(start.size(), ' ');
+    }
+    line += " " + item;
+  }
+  text += line;
+  text += "\n\nRenders one view of the Mandelbrot set exactly as the Vortelia window draws it.\n\n";
+
+  // The option list: the names of the options that share lines, then the
+  // value; the lines in a column after the widest of these.
+  std::vector<std::pair<std::string, const std::vector<std::string> *>> entries;
+  std::string names;
+  for (const RenderOption &option : table) {
+    for (const std::string &name : option.Names)
+      names += (names.empty() ? "" : ", ") + name;
+    if (option.Help.empty()) continue;
+    entries.emplace_back(names + (option.Value.empty() ? "" : " " + option.Value), &option.Help);
+    names.clear();
+  }
+  std::size_t column = 0;
+  for (const auto &[label, help] : entries)
+    column = std::max(column, label.size() + 1);
+  for (const auto &[label, help] : entries)
+    for (std::size_t k = 0; k < help->size(); ++k)
+      text += "  " + (k == 0 ? label + std::string(column - label.size(), ' ') : std::string(column, ' ')) +
+              (*help)[k] + "\n";
+
+  return text + "\n"
+                "Exit status: 0 on success, 1 when the view fails (a conversion error, a floating-point\n"
+                "fault, a --view file that cannot be read) or the picture cannot be written, 2 on a usage "
+                "error.\n";
 }
 
 } // namespace vortelia::render

@@ -2,6 +2,7 @@
 // The command line of vortelia-render.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,9 @@ struct ZoomBand {
 
 // Which engine computes the escape counts; both draw the same picture.
 enum class RenderEngine { Reference, Fast };
+
+// What -o writes: nothing, a PNG file, a PPM file, or PPM on standard output ("-").
+enum class OutputKind { None, Png, PpmFile, PpmStdout };
 
 struct RenderOptions {
   std::optional<std::string> XminText, XmaxText, YminText, YmaxText;
@@ -41,6 +45,8 @@ struct RenderOptions {
   bool PrintBounds = false;
   bool Stats = false;
   std::optional<std::string> Output;
+  // By the output name's ending, checked while the options are read.
+  OutputKind OutputAs = OutputKind::None;
   bool Help = false;
   bool Version = false;
 };
@@ -51,11 +57,38 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// One option of the command line. The table of them drives both the parser and --help.
+// Every member has an initializer, so that an entry names only what it sets.
+struct RenderOption {
+  // The option's names, the short one first: "-o", "--output".
+  std::vector<std::string> Names{};
+  // The value's placeholder in the option list ("FILE"); empty: the option takes no value.
+  std::string Value{};
+  // The value in the usage synopsis where it says more than Value ("FILE.png|FILE.ppm|-").
+  std::string SynopsisValue{};
+  // The option's lines in the option list. None: it shares the next option's
+  // lines, and their names stand together ("--xmin, --xmax T").
+  std::vector<std::string> Help{};
+  // Whether the usage synopsis shows it, and with "..." as one that may be repeated.
+  bool InSynopsis = true;
+  bool Repeats = false;
+  // Reads and checks the value ("" for an option without one); throws UsageError.
+  std::function<void(const std::string &value, RenderOptions &options)> Read{};
+};
+
+// Every option, in the order of the synopsis and of the option list.
+const std::vector<RenderOption> &RenderOptionTable();
+
 // Reads argv[1..]; throws UsageError. Bound and limit texts are kept as texts:
 // they are converted like the window's fields when the view is built.
 RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments);
 
+// The --help text: the synopsis and the option list made from the option table.
 std::string UsageText();
+
+// What a name given to -o writes; throws UsageError for a name without a
+// picture format (only "-" and names ending in .png, .PNG, .ppm or .PPM have one).
+OutputKind OutputKindOf(const std::string &name);
 
 // A scheme by its index 0..4 or its name in any case; -1 when it is neither.
 std::int32_t SchemeOfText(const std::string &text);

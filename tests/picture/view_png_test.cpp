@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/version.h"
 #include "engine/color_schemes.h"
 #include "picture/view_png.h"
 #include "support/case_name.h"
@@ -44,7 +45,7 @@ PictureView SampleView(std::int32_t scheme) {
   view.Width = 6;
   view.Height = 4;
   if (SchemeHasNoise(scheme)) view.NoiseState = 0xFEDCBA9876543210ULL;
-  view.Version = "1.0.0";
+  view.Version = Version;
   return view;
 }
 
@@ -83,8 +84,8 @@ TEST(ViewPng, TextsAreTheFieldFormsWithAPointAndTheSchemesName) {
   EXPECT_EQ(text(view_keys::SchemeIndex), "3");
   EXPECT_EQ(text(view_keys::Size), "6x4");
   EXPECT_EQ(text(view_keys::NoiseState), "18364758544493064720");
-  EXPECT_EQ(text(view_keys::Software), "Vortelia 1.0.0");
-  EXPECT_EQ(text(view_keys::Version), "1.0.0");
+  EXPECT_EQ(text(view_keys::Software), std::string("Vortelia ") + Version);
+  EXPECT_EQ(text(view_keys::Version), Version);
   EXPECT_EQ(TextsOfView(SampleView(0)).size() + 1, texts.size()) << "no noise state without noise";
 }
 

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/version.h"
 #include "engine/noise_source.h"
 #include "support/case_name.h"
 #include "support/noise_steps.h"
@@ -249,6 +250,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"MissingValue", {"--xmin"}, 2, "vortelia-render: --xmin"}),
     ::vortelia::testing::ByName());
 
+// The output name's format is checked while the options are read: nothing is
+// printed or rendered before the usage error.
+INSTANTIATE_TEST_SUITE_P(
+    OutputNames, RenderFailure,
+    ::testing::Values(FailureCase{
+        "FormatUnknown",
+        {"--print-bounds", "--output", "picture.jpg"},
+        2,
+        "vortelia-render: unknown picture format of picture.jpg: use .png, .ppm or -\n"}),
+    ::vortelia::testing::ByName());
+
 TEST_F(RenderCommand, PicturePpmOnStandardOutput) {
   const std::string ppm = PpmOf(SmallPicture, 64, 40);
   // Pixel (0, 0) is c = -2 - 1.25i, which escapes in the first step.
@@ -349,8 +361,10 @@ TEST_F(RenderCommand, PngAndPpmFilesHoldThePictureOfStandardOutput) {
 }
 
 TEST_F(RenderCommand, UsageErrorIsOneLineAndAPointerToTheHelp) {
-  for (const std::vector<std::string> &arguments :
-       {std::vector<std::string>{"--frobnicate"}, {"--limit", "0"}, {"--size", "64"}}) {
+  for (const std::vector<std::string> &arguments : {std::vector<std::string>{"--frobnicate"},
+                                                    {"--limit", "0"},
+                                                    {"--size", "64"},
+                                                    {"-o", "picture.gif"}}) {
     const Outcome outcome = Run(arguments);
     EXPECT_EQ(outcome.Status, 2);
     const std::size_t firstLine = outcome.Err.find('\n');
@@ -409,19 +423,20 @@ TEST_F(RenderCommand, PngCarriesTheViewAndTheNoiseItStartedFrom) {
       Run({"--size", "64x40", "--zoom", "15,10,55,30", "--limit", "300", "--scheme", "Bl\u00e5-r\u00f6d",
            "--noise-state", "0x10", "-o", File("view.png").string()});
   ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+  const std::string version = Version;
   EXPECT_EQ(TextChunks(ReadFile(File("view.png"))),
-            "Software=Vortelia 1.0.0\n"
-            "Vortelia Xmin=-1.23828125\n"
-            "Vortelia Xmax=0.79296875\n"
-            "Vortelia Ymin=-0.625\n"
-            "Vortelia Ymax=0.625\n"
-            "Vortelia Limit=300\n"
-            "Vortelia Scheme=Bl\xe5-r\xf6"
-            "d\n" // Latin-1
-            "Vortelia Scheme index=3\n"
-            "Vortelia Size=64x40\n"
-            "Vortelia Version=1.0.0\n"
-            "Vortelia Noise state=16\n");
+            "Software=Vortelia " + version + "\n" +
+                "Vortelia Xmin=-1.23828125\n"
+                "Vortelia Xmax=0.79296875\n"
+                "Vortelia Ymin=-0.625\n"
+                "Vortelia Ymax=0.625\n"
+                "Vortelia Limit=300\n"
+                "Vortelia Scheme=Bl\xe5-r\xf6"
+                "d\n" // Latin-1
+                "Vortelia Scheme index=3\n"
+                "Vortelia Size=64x40\n"
+                "Vortelia Version=" +
+                version + "\n" + "Vortelia Noise state=16\n");
 }
 
 // A saved picture drawn again from its file: the same pixels for every scheme,

@@ -1,0 +1,229 @@
+// The option table of vortelia-render: every option read into its own field in
+// both the "--name value" and the "--name=value" form, the exact message of each
+// usage error, the output name checked while the options are read, and the
+// table and the scheme table against --help, the manual page and README.md.
+
+#include <cctype>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/version.h"
+#include "engine/color_schemes.h"
+#include "render/render_options.h"
+#include "support/temp_dir.h"
+
+namespace vortelia::render {
+namespace {
+
+struct ReadCase {
+  std::vector<std::string> Arguments; // the "--name value" form
+  std::function<bool(const RenderOptions &)> Holds;
+};
+
+// Each case also in the "--name=value" form where its first argument is a long
+// option with a value.
+const std::vector<ReadCase> &ReadCases() {
+  using O = RenderOptions;
+  static const std::vector<ReadCase> cases{
+      {{"--view", "saved.png"}, [](const O &o) { return o.ViewFile == "saved.png"; }},
+      {{"--xmin", "-2"}, [](const O &o) { return o.XminText == "-2" && !o.XmaxText && !o.YminText; }},
+      {{"--xmax", " 0.1"}, [](const O &o) { return o.XmaxText == " 0.1" && !o.XminText && !o.YmaxText; }},
+      {{"--ymin", "1e-3"}, [](const O &o) { return o.YminText == "1e-3" && !o.YmaxText && !o.XminText; }},
+      {{"--ymax", "abc"}, [](const O &o) { return o.YmaxText == "abc" && !o.YminText && !o.XmaxText; }},
+      {{"--size", "64x40"}, [](const O &o) { return o.Width == 64 && o.Height == 40 && o.SizeGiven; }},
+      // Kept as text: converted like the window's field when the view is built.
+      {{"--limit", "abc"}, [](const O &o) { return o.LimitText == "abc"; }},
+      {{"--scheme", "BL\u00c5-GR\u00d6N"}, [](const O &o) { return o.Scheme == 2; }},
+      {{"--scheme", "4"}, [](const O &o) { return o.Scheme == 4; }},
+      {{"--noise-state", "0x10"}, [](const O &o) { return o.NoiseState == 16u; }},
+      {{"--noise-state", "18446744073709551615"}, [](const O &o) { return o.NoiseState == ~0ull; }},
+      {{"--zoom", "1,2,3,4", "--zoom", "-5,6,70,80"},
+       [](const O &o) {
+         return o.Zooms.size() == 2 && o.Zooms[0].X1 == 1 && o.Zooms[0].Y2 == 4 && o.Zooms[1].X1 == -5 &&
+                o.Zooms[1].Y1 == 6 && o.Zooms[1].X2 == 70 && o.Zooms[1].Y2 == 80;
+       }},
+      {{"--repeat", "3"}, [](const O &o) { return o.Repeat == 3; }},
+      {{"--engine", "reference"}, [](const O &o) { return o.Engine == RenderEngine::Reference; }},
+      {{"--engine", "fast"}, [](const O &o) { return o.Engine == RenderEngine::Fast; }},
+      {{"--threads", "256"}, [](const O &o) { return o.Threads == 256; }},
+      {{"--kernel", "avx512"}, [](const O &o) { return o.Kernel == "avx512"; }},
+      {{"--png-level", "0"}, [](const O &o) { return o.PngLevel == 0; }},
+      {{"--print-bounds"}, [](const O &o) { return o.PrintBounds && !o.Stats; }},
+      {{"--stats"}, [](const O &o) { return o.Stats && !o.PrintBounds; }},
+      {{"-o", "-"}, [](const O &o) { return o.Output == "-" && o.OutputAs == OutputKind::PpmStdout; }},
+      {{"--output", "dir/a.png"},
+       [](const O &o) { return o.Output == "dir/a.png" && o.OutputAs == OutputKind::Png; }},
+      {{"--output", "A=B.PNG"},
+       [](const O &o) { return o.Output == "A=B.PNG" && o.OutputAs == OutputKind::Png; }},
+      {{"-o", "picture.ppm"}, [](const O &o) { return o.OutputAs == OutputKind::PpmFile; }},
+      {{"-o", "PICTURE.PPM"}, [](const O &o) { return o.OutputAs == OutputKind::PpmFile; }},
+      {{"-h"}, [](const O &o) { return o.Help && !o.Version; }},
+      {{"--help"}, [](const O &o) { return o.Help && !o.Version; }},
+      {{"--version"}, [](const O &o) { return o.Version && !o.Help; }},
+  };
+  return cases;
+}
+
+bool TakesValue(const std::string &name) {
+  for (const RenderOption &option : RenderOptionTable())
+    for (const std::string &each : option.Names)
+      if (each == name) return !option.Value.empty();
+  return false;
+}
+
+TEST(RenderOptions, EveryOptionIsReadIntoItsFieldInBothForms) {
+  std::set<std::string> read;
+  for (const ReadCase &c : ReadCases()) {
+    const std::string &name = c.Arguments.front();
+    SCOPED_TRACE(name + " " + (c.Arguments.size() > 1 ? c.Arguments[1] : ""));
+    read.insert(name);
+    EXPECT_TRUE(c.Holds(ParseRenderOptions(c.Arguments)));
+    if (name.starts_with("--") && TakesValue(name)) {
+      std::vector<std::string> joined{name + "=" + c.Arguments[1]};
+      joined.insert(joined.end(), c.Arguments.begin() + 2, c.Arguments.end());
+      EXPECT_TRUE(c.Holds(ParseRenderOptions(joined))) << "as " << joined.front();
+    }
+  }
+  // A new option gets a case here.
+  for (const RenderOption &option : RenderOptionTable())
+    for (const std::string &name : option.Names)
+      EXPECT_TRUE(read.count(name)) << name << " has no case";
+
+  // Without options: the defaults, and no output.
+  const RenderOptions none = ParseRenderOptions({});
+  EXPECT_EQ(none.OutputAs, OutputKind::None);
+  EXPECT_FALSE(none.Output);
+  EXPECT_EQ(none.Repeat, 1);
+  EXPECT_EQ(none.Engine, RenderEngine::Fast);
+  EXPECT_EQ(none.PngLevel, 1);
+}
+
+struct ErrorCase {
+  std::vector<std::string> Arguments;
+  const char *Message;
+};
+
+TEST(RenderOptions, UsageErrorsSayWhatIsWrong) {
+  const std::vector<ErrorCase> cases{
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--frobnicate=1"}, "unknown option '--frobnicate=1'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--xmin"}, "--xmin needs a value"},
+      {{"-o"}, "-o needs a value"},
+      {{"--size", "64x40", "--output"}, "--output needs a value"},
+      {{"--stats=yes"}, "--stats takes no value"},
+      {{"--help="}, "--help takes no value"},
+      {{"--size", "64"}, "--size: expected WxH, got '64'"},
+      {{"--size", "64xa"}, "--size: 'a' is not a whole number"},
+      {{"--size=65537x1"}, "--size: each side must be from 0 to 65536"},
+      {{"--scheme", "pastel"},
+       "--scheme: 'pastel' is neither 0..4 nor one of \"Pastell\" \"R\u00f6d-svart\" \"Bl\u00e5-gr\u00f6n\" "
+       "\"Bl\u00e5-r\u00f6d\" \"Weirdo\""},
+      {{"--noise-state", "-1"}, "--noise-state: '-1' is no whole number from 0 to 2^64 - 1"},
+      {{"--noise-state=0x"}, "--noise-state: '0x' is no whole number from 0 to 2^64 - 1"},
+      {{"--zoom", "1,2,3"}, "--zoom: expected X1,Y1,X2,Y2, got '1,2,3'"},
+      {{"--zoom", "1,2,3,4,5"}, "--zoom: expected X1,Y1,X2,Y2, got '1,2,3,4,5'"},
+      {{"--repeat", "0"}, "--repeat: must be 1 or more"},
+      {{"--repeat", "1.5"}, "--repeat: '1.5' is not a whole number"},
+      {{"--engine", "slow"}, "--engine: expected reference or fast, got 'slow'"},
+      {{"--threads", "0"}, "--threads: must be from 1 to 256"},
+      {{"--threads=257"}, "--threads: must be from 1 to 256"},
+      {{"--kernel", "sse2"}, "--kernel: expected portable, avx2 or avx512, got 'sse2'"},
+      {{"--png-level", "10"}, "--png-level: must be from 0 to 9"},
+      {{"-o", "picture.jpg"}, "unknown picture format of picture.jpg: use .png, .ppm or -"},
+      {{"--output=picture.Png"}, "unknown picture format of picture.Png: use .png, .ppm or -"},
+      {{"-o", "picture.png.tmp"}, "unknown picture format of picture.png.tmp: use .png, .ppm or -"},
+      {{"-o", "png"}, "unknown picture format of png: use .png, .ppm or -"},
+      {{"-o", ""}, "unknown picture format of : use .png, .ppm or -"},
+  };
+  for (const ErrorCase &c : cases) {
+    std::string arguments;
+    for (const std::string &argument : c.Arguments)
+      arguments += " '" + argument + "'";
+    SCOPED_TRACE(arguments);
+    try {
+      ParseRenderOptions(c.Arguments);
+      ADD_FAILURE() << "no usage error";
+    } catch (const UsageError &error) {
+      EXPECT_STREQ(error.what(), c.Message);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- the documents
+
+// Whether `name` stands in `text` as a word of its own: not inside a longer
+// option name ("-o" in "--output", "--png" in "--png-level").
+bool NamesOption(const std::string &text, const std::string &name) {
+  const auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if ((at == 0 || !part(text[at - 1])) && (end == text.size() || !part(text[end]))) return true;
+  }
+  return false;
+}
+
+// The manual page's source with the escapes it uses read as the characters
+// they stand for, and the font changes dropped.
+std::string PlainManual(const std::string &page) {
+  const std::vector<std::pair<std::string, std::string>> escapes{
+      {"\\-", "-"},         {"\\[:o]", "\u00f6"}, {"\\[oa]", "\u00e5"}, {"\\[:a]", "\u00e4"},
+      {"\\[:O]", "\u00d6"}, {"\\[AO]", "\u00c5"}, {"\\[:A]", "\u00c4"}, {"\\fB", ""},
+      {"\\fI", ""},         {"\\fR", ""},         {"\\fP", ""},         {"\\&", ""}};
+  std::string text = page;
+  for (const auto &[escape, plain] : escapes)
+    for (std::size_t at = text.find(escape); at != std::string::npos;
+         at = text.find(escape, at + plain.size()))
+      text.replace(at, escape.size(), plain);
+  return text;
+}
+
+struct Document {
+  std::string Name, Text;
+};
+
+std::vector<Document> Documents() {
+  return {{"the manual page", PlainManual(::vortelia::testing::ReadWholeFile(VORTELIA_MANUAL_PATH))},
+          {"README.md", ::vortelia::testing::ReadWholeFile(VORTELIA_README_PATH)}};
+}
+
+TEST(RenderDocuments, NameEveryOptionOfTheTable) {
+  std::vector<Document> documents = Documents();
+  documents.push_back({"--help", UsageText()});
+  for (const Document &document : documents) {
+    ASSERT_FALSE(document.Text.empty()) << document.Name;
+    for (const RenderOption &option : RenderOptionTable())
+      for (const std::string &name : option.Names)
+        EXPECT_TRUE(NamesOption(document.Text, name)) << document.Name << " does not name " << name;
+  }
+}
+
+TEST(RenderDocuments, ListEverySchemeWithItsIndex) {
+  for (const Document &document : Documents())
+    for (std::int32_t i = 0; i < SchemeCount; ++i) {
+      const std::string scheme = std::to_string(i) + " " + std::string(SchemeName(i));
+      EXPECT_NE(document.Text.find(scheme), std::string::npos)
+          << document.Name << " does not list " << scheme;
+    }
+  // The table of the PNG's text chunks names the range of the scheme index.
+  EXPECT_NE(Documents()[1].Text.find("index " + SchemeRangeText()), std::string::npos)
+      << "README.md does not give the scheme index as " << SchemeRangeText();
+  const std::string help = UsageText();
+  EXPECT_NE(help.find("[--scheme " + SchemeRangeText() + "|NAME]"), std::string::npos) << help;
+  EXPECT_NE(help.find("colour scheme: " + SchemeListText() + "\n"), std::string::npos) << help;
+}
+
+TEST(RenderDocuments, ManualPageIsConfiguredWithTheVersion) {
+  const std::string page = ::vortelia::testing::ReadWholeFile(VORTELIA_MANUAL_PATH);
+  EXPECT_NE(page.find(".TH VORTELIA-RENDER 1 "), std::string::npos);
+  EXPECT_NE(page.find("\"Vortelia " + std::string(Version) + "\""), std::string::npos);
+  EXPECT_FALSE(std::regex_search(page, std::regex("@[A-Z_]+@"))) << "a variable is left unconfigured";
+}
+
+} // namespace
+} // namespace vortelia::render
