@@ -23,6 +23,11 @@
 #include "hazard_rows.h"
 
 namespace vortelia::fast {
+
+// A kernel as its name where a case fails ("where GetParam() = avx2"); beside
+// KernelIsa, where GoogleTest looks for it.
+static void PrintTo(KernelIsa isa, std::ostream *out) { *out << KernelName(isa); }
+
 namespace {
 
 using Row = hazards::HazardRow; // StepX, Xmin, Im, Width, Limit

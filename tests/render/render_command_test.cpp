@@ -153,6 +153,11 @@ struct PrintCase {
   const char *Expected;
 };
 
+void PrintTo(const PrintCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "vortelia-render " << testing::Words(c.Arguments) << " prints "
+                             << testing::Quoted(c.Expected);
+}
+
 class PrintedBounds : public RenderCommand, public ::testing::WithParamInterface<PrintCase> {};
 
 TEST_P(PrintedBounds, AreTheViewAfterConversionAndZoom) {
@@ -179,6 +184,11 @@ struct FailureCase {
   int Status;
   const char *Message; // all of standard error for status 1, its start for status 2
 };
+
+void PrintTo(const FailureCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "vortelia-render " << testing::Words(c.Arguments) << " exits " << c.Status
+                             << " with " << testing::Quoted(c.Message);
+}
 
 class RenderFailure : public RenderCommand, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -489,6 +499,11 @@ struct NoisyScheme {
   std::uint64_t Hash;
 };
 
+void PrintTo(const NoisyScheme &c, std::ostream *out) {
+  testing::PrintName(c, out) << "--scheme " << c.Scheme << ", " << c.Pixels.size() << " pixels, hash 0x"
+                             << std::hex << c.Hash << std::dec;
+}
+
 class DefaultViewWithNoise : public RenderCommand, public ::testing::WithParamInterface<NoisyScheme> {};
 
 TEST_P(DefaultViewWithNoise, MatchesTheRecordedPicture) {
@@ -618,6 +633,10 @@ struct InterruptCase {
   int Signal;
   const char *File;
 };
+
+void PrintTo(const InterruptCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "signal " << c.Signal << " while writing " << c.File;
+}
 
 class InterruptedRender : public RenderCommand, public ::testing::WithParamInterface<InterruptCase> {
 protected:
