@@ -41,6 +41,14 @@ const View Views[] = {
     {"boundary-4096", BoundaryBounds, 4096.0f},
 };
 
+// One row along the real axis from -2 to 0.25, inside the set, at Im c = +0 and
+// at -0 (the middle row of a mirrored view, Ymin -0): the same counts, and
+// they should cost the same.
+const View AxisRows[] = {
+    {"axis-row-plus0", {0.25f, -2.0f, 0.000001f, 0.0f}, 20000.0f},
+    {"axis-row-minus0", {0.25f, -2.0f, -0.000001f, -0.0f}, 20000.0f},
+};
+
 struct Size {
   std::int32_t Width, Height;
 };
@@ -119,6 +127,25 @@ void Report(benchmark::State &state, std::uint64_t steps) {
   state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
 }
 
+// The counts of `view` with the kernel `isa` on `threads` threads.
+void RegisterFast(const std::string &name, const View &view, Size size, std::int32_t threads,
+                  fast::KernelIsa isa) {
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [view, size, threads, isa](benchmark::State &state) {
+                                 std::uint64_t steps = 0, executed = 0, redone = 0;
+                                 for (auto _ : state)
+                                   steps += FastPicture(view, size, threads, isa, &executed, &redone);
+                                 Report(state, steps);
+                                 // Steps the vector lanes took: fewer than the counts' sum
+                                 // where cycle detection ends interior points early.
+                                 const auto runs = static_cast<double>(state.iterations());
+                                 state.counters["executed"] = static_cast<double>(executed) / runs;
+                                 state.counters["redone"] = static_cast<double>(redone) / runs;
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
 void Register() {
   const std::int32_t hardware = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::int32_t> threadCounts{1};
@@ -149,23 +176,9 @@ void Register() {
            {fast::KernelIsa::Portable, fast::KernelIsa::Avx2, fast::KernelIsa::Avx512}) {
         if (!fast::KernelAvailable(isa)) continue;
         if (isa == fast::KernelIsa::Portable && slowReference && size.Width == full.Width) continue;
-        for (std::int32_t threads : threadCounts) {
-          const std::string name = base + fast::KernelName(isa) + "/threads:" + std::to_string(threads);
-          benchmark::RegisterBenchmark(name.c_str(),
-                                       [view, size, threads, isa](benchmark::State &state) {
-                                         std::uint64_t steps = 0, executed = 0, redone = 0;
-                                         for (auto _ : state)
-                                           steps += FastPicture(view, size, threads, isa, &executed, &redone);
-                                         Report(state, steps);
-                                         // Steps the vector lanes took: fewer than the counts' sum
-                                         // where cycle detection ends interior points early.
-                                         const auto runs = static_cast<double>(state.iterations());
-                                         state.counters["executed"] = static_cast<double>(executed) / runs;
-                                         state.counters["redone"] = static_cast<double>(redone) / runs;
-                                       })
-              ->Unit(benchmark::kMillisecond)
-              ->UseRealTime();
-        }
+        for (std::int32_t threads : threadCounts)
+          RegisterFast(base + fast::KernelName(isa) + "/threads:" + std::to_string(threads), view, size,
+                       threads, isa);
       }
       // Whole pictures with colours, as the renderer draws them, through the rows-ahead pipeline.
       if (defaultView && view.Limit < 1000.0f) {
@@ -195,6 +208,12 @@ void Register() {
       }
     }
   }
+  const Size axisRow{4000, 1};
+  for (const View &view : AxisRows)
+    for (fast::KernelIsa isa : {fast::KernelIsa::Portable, fast::KernelIsa::Avx2, fast::KernelIsa::Avx512})
+      if (fast::KernelAvailable(isa))
+        RegisterFast(std::string(view.Name) + "/4000x1/" + fast::KernelName(isa) + "/threads:1", view,
+                     axisRow, 1, isa);
 }
 
 } // namespace

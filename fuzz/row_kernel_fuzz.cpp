@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "engine/escape_count.h"
 #include "engine/fast/row_kernel.h"
 #include "engine/pixel_mapping.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -38,16 +38,6 @@ std::string Describe(float stepX, float xmin, float im, std::int32_t width, floa
   std::snprintf(buffer, sizeof buffer, "stepX %a xmin %a im %a width %d limit %g", static_cast<double>(stepX),
                 static_cast<double>(xmin), static_cast<double>(im), width, static_cast<double>(limit));
   return buffer;
-}
-
-// The reference: the count, or 0 where PixelPoint or EscapeCount overflows.
-std::int32_t Reference(std::int32_t column, float stepX, float xmin, float im, float limit) {
-  try {
-    const vortelia::Point c = vortelia::PixelPoint(column, 0, stepX, 0.0f, xmin, im);
-    return vortelia::EscapeCount(c.Re, c.Im, limit);
-  } catch (const vortelia::OverflowError &) {
-    return 0;
-  }
 }
 
 float FiniteFloat(FuzzedDataProvider &input) {
@@ -120,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::int32_t widest = std::max(1, std::min(96, (1 << 17) / limitValue));
   const std::int32_t width = input.ConsumeIntegralInRange<std::int32_t>(1, widest);
 
-  std::vector<std::int32_t> expected(static_cast<std::size_t>(width));
-  for (std::int32_t column = 0; column < width; ++column)
-    expected[static_cast<std::size_t>(column)] = Reference(column, stepX, xmin, im, limit);
+  // The reference: the count, or 0 where PixelPoint or EscapeCount overflows.
+  const std::vector<std::int32_t> expected =
+      vortelia::testing::ReferenceRow({stepX, 0.0f}, xmin, im, limit, width, 0);
 
   const auto compare = [&](const char *kernel, const std::vector<std::int32_t> &counts) {
     for (std::int32_t column = 0; column < width; ++column) {
@@ -162,11 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // One point with the portable kernel, and the imaginary part of a row.
   const float re = input.ConsumeBool() ? FiniteFloat(input) : xmin;
   const std::int32_t exact = vortelia::fast::ExactEscapeCount(re, im, limit);
-  std::int32_t reference = 0;
-  try {
-    reference = vortelia::EscapeCount(re, im, limit);
-  } catch (const vortelia::OverflowError &) {
-  }
+  const std::int32_t reference = vortelia::testing::ReferenceCount(re, im, limit);
   if (exact != reference)
     Fail("ExactEscapeCount", std::to_string(exact) + " instead of " + std::to_string(reference) + "; " +
                                  Describe(stepX, re, im, 1, limit));

@@ -5,10 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "core/errors.h"
 #include "core/extended.h"
-#include "engine/escape_count.h"
-#include "engine/pixel_mapping.h"
+#include "support/reference.h"
 
 namespace vortelia::hazards {
 
@@ -285,16 +283,8 @@ HazardRow MakeRow(Family family, Random &random, std::int32_t highestLimit, std:
 }
 
 std::vector<std::int32_t> ReferenceCounts(const HazardRow &row) {
-  std::vector<std::int32_t> counts(static_cast<std::size_t>(row.Width));
-  for (std::int32_t column = 0; column < row.Width; ++column) {
-    try {
-      const Point c = PixelPoint(column, 0, row.StepX, 0.0f, row.Xmin, row.Im);
-      counts[static_cast<std::size_t>(column)] = EscapeCount(c.Re, c.Im, row.Limit);
-    } catch (const OverflowError &) {
-      counts[static_cast<std::size_t>(column)] = 0;
-    }
-  }
-  return counts;
+  // Row 0 of a view whose top edge is Im: every pixel's Im c is Im itself.
+  return testing::ReferenceRow({row.StepX, 0.0f}, row.Xmin, row.Im, row.Limit, row.Width, 0);
 }
 
 std::string RenderCommand(const HazardRow &row, std::int32_t column) {

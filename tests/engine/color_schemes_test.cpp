@@ -108,6 +108,11 @@ struct FixedColorCase {
   ColorValue Expected;
 };
 
+void PrintTo(const FixedColorCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "scheme " << c.Scheme << " count " << c.Count << " limit " << c.Limit
+                             << " colour " << Describe(c.Expected);
+}
+
 class SchemeColorWithoutNoise : public ::testing::TestWithParam<FixedColorCase> {};
 
 TEST_P(SchemeColorWithoutNoise, GivesTheColorAndDrawsNothing) {
@@ -162,6 +167,12 @@ struct NoisyColorCase {
   std::int32_t Red, Blue;
   std::int32_t GreenFactor; // green = GreenFactor x (draw mod count), mod 256
 };
+
+void PrintTo(const NoisyColorCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "scheme " << c.Scheme << " count " << c.Count << " limit " << c.Limit
+                             << " red " << c.Red << " blue " << c.Blue << " green " << c.GreenFactor
+                             << " x (draw mod count)";
+}
 
 class SchemeColorWithNoise : public ::testing::TestWithParam<NoisyColorCase> {};
 

@@ -24,6 +24,11 @@ struct CountCase {
   std::int32_t Expected;
 };
 
+void PrintTo(const CountCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "Re " << testing::Decimal(c.Re) << " Im " << testing::Decimal(c.Im)
+                             << " limit " << testing::Decimal(c.Limit) << " count " << c.Expected;
+}
+
 class EscapeCountCase : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(EscapeCountCase, ReturnsTheCount) {
@@ -59,6 +64,10 @@ struct OverflowCase {
   const char *Name;
   float Re, Im;
 };
+
+void PrintTo(const OverflowCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "Re " << testing::Decimal(c.Re) << " Im " << testing::Decimal(c.Im);
+}
 
 class EscapeCountOverflow : public ::testing::TestWithParam<OverflowCase> {};
 

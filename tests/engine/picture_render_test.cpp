@@ -99,6 +99,10 @@ struct SchemeHash {
   std::uint64_t Hash;
 };
 
+void PrintTo(const SchemeHash &c, std::ostream *out) {
+  testing::PrintName(c, out) << "scheme " << c.Scheme << " hash 0x" << std::hex << c.Hash << std::dec;
+}
+
 class DefaultViewPicture : public ::testing::TestWithParam<SchemeHash> {};
 
 TEST_P(DefaultViewPicture, MatchesTheRecordedPicture) {

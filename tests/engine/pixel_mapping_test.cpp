@@ -32,10 +32,20 @@ TEST(PixelSteps, MirroredViewHasNegativeSteps) {
   EXPECT_SAME_FLOAT(steps.StepY, -0.0104602510f);
 }
 
+std::string BoundsText(const ViewBounds &bounds) {
+  return "Xmin " + testing::Decimal(bounds.Xmin) + " Xmax " + testing::Decimal(bounds.Xmax) + " Ymin " +
+         testing::Decimal(bounds.Ymin) + " Ymax " + testing::Decimal(bounds.Ymax);
+}
+
 struct PixelCase {
   std::int32_t Column, Row;
   float Re, Im;
 };
+
+void PrintTo(const PixelCase &c, std::ostream *out) {
+  *out << "column " << c.Column << " row " << c.Row << ": Re " << testing::Decimal(c.Re) << " Im "
+       << testing::Decimal(c.Im);
+}
 
 class PixelPointOnDefaultView : public ::testing::TestWithParam<PixelCase> {};
 
@@ -62,6 +72,11 @@ struct ZoomCase {
   std::int32_t X1, Y1, X2, Y2;
   ViewBounds Expected; // Xmax, Xmin, Ymax, Ymin
 };
+
+void PrintTo(const ZoomCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "band (" << c.X1 << ", " << c.Y1 << ") to (" << c.X2 << ", " << c.Y2
+                             << "): " << BoundsText(c.Expected);
+}
 
 class ZoomOnDefaultView : public ::testing::TestWithParam<ZoomCase> {};
 
@@ -112,6 +127,11 @@ struct FaultCase {
   std::int32_t Width, Height;
   const char *Message;
 };
+
+void PrintTo(const FaultCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << BoundsText(c.Bounds) << " at " << c.Width << "x" << c.Height << ": "
+                             << testing::Quoted(c.Message);
+}
 
 class PixelStepsFault : public ::testing::TestWithParam<FaultCase> {};
 

@@ -23,6 +23,11 @@
 #include "hazard_rows.h"
 
 namespace vortelia::fast {
+
+// A kernel as its name where a case fails ("where GetParam() = avx2"); beside
+// KernelIsa, where GoogleTest looks for it.
+static void PrintTo(KernelIsa isa, std::ostream *out) { *out << KernelName(isa); }
+
 namespace {
 
 using Row = hazards::HazardRow; // StepX, Xmin, Im, Width, Limit
@@ -178,6 +183,31 @@ TEST_P(RowKernel, TinyImaginaryParts) {
     for (float limit : {64.0f, 1500.0f})
       rows.push_back({2.25f / 150.0f, -2.0f, im, 151, limit});
   Check(rows);
+}
+
+// A mirrored view (Ymin -0) has a row at Im c = -0. Its counts are those of the
+// row at +0, and it costs no more: where Im c is 0 the sum 2xy + Im c is exact,
+// whatever the sign of the zero, so no block needs a redo on its account. The
+// row runs along the real axis through the set, where every orbit takes the
+// whole limit in steps (a kernel that took -0 for a tiny Im c redid every block).
+TEST_P(RowKernel, RowAtMinusZeroAsAtPlusZero) {
+  const float step = 2.25f / 599.0f, xmin = -2.0f, limit = 2000.0f;
+  const std::int32_t width = 600;
+  const auto run = [&](float im, RowStats &stats) {
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(width), -1);
+    stats.Audit = true;
+    EXPECT_TRUE(EscapeCountsRow(GetParam(), step, xmin, im, width, limit, counts.data(), {}, &stats));
+    EXPECT_EQ(stats.WrongBlocks, 0u) << "im " << im;
+    return counts;
+  };
+  RowStats plusStats, minusStats;
+  const std::vector<std::int32_t> plus = run(0.0f, plusStats);
+  const std::vector<std::int32_t> minus = run(-0.0f, minusStats);
+  EXPECT_EQ(plus, hazards::ReferenceCounts({step, xmin, 0.0f, width, limit}));
+  EXPECT_EQ(minus, plus);
+  EXPECT_LE(minusStats.RedoneBlocks, plusStats.RedoneBlocks)
+      << KernelName(GetParam()) << " redid " << minusStats.RedoneBlocks << " blocks at -0, "
+      << plusStats.RedoneBlocks << " at +0";
 }
 
 // Re c near 0: below 2^-27 the portable kernel takes over; at 0 Re z sums stay exact.
@@ -521,6 +551,44 @@ TEST_P(KernelImSums, UnflaggedStepsAreTheReferences) {
   EXPECT_EQ(wrong, 0u);
   EXPECT_GT(differing, 100u) << "the aimed cases should reach sums where a double rounding differs";
   EXPECT_LT(usualFlagged, Usual / 100) << "usual steps should rarely need the exact path";
+}
+
+// The Im z step at Im c = -0, the middle row of a mirrored view, is the step at
+// +0: 2xy + 0 is exact, so neither is ever flagged, and the fma gives the
+// reference's sum, down to the sign of a zero sum.
+TEST_P(KernelImSums, MinusZeroImaginaryPartIsZero) {
+  const KernelIsa isa = GetParam();
+  if (!KernelAvailable(isa)) GTEST_SKIP() << "this processor cannot run the " << KernelName(isa) << " kernel";
+  const auto hook = isa == KernelIsa::Avx2 ? &detail::ImSumsAvx2 : &detail::ImSumsAvx512;
+  std::mt19937_64 random(1217);
+  std::vector<float> xs, ys;
+  for (int i = 0; i < 4096; ++i) {
+    // Magnitudes from 2^-80 to 2, zeros of both signs among them.
+    const auto part = [&] {
+      const float magnitude = i % 64 == 0 ? 0.0f
+                                          : std::ldexp(1.0f + static_cast<float>(random() >> 41) * 0x1p-23f,
+                                                       static_cast<int>(random() % 81) - 80);
+      return random() % 2 ? magnitude : -magnitude;
+    };
+    xs.push_back(part());
+    ys.push_back(part());
+  }
+  for (const float im : {0.0f, -0.0f}) {
+    const std::vector<float> ims(xs.size(), im);
+    std::vector<float> sums(xs.size());
+    std::unique_ptr<bool[]> unsure(new bool[xs.size()]);
+    hook(static_cast<std::int32_t>(xs.size()), {xs.data(), ys.data(), ims.data(), sums.data(), unsure.get()});
+    std::size_t flagged = 0, wrong = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      flagged += unsure[i] ? 1 : 0;
+      const float reference = StoreSingle(static_cast<Extended>(xs[i]) * ys[i] * 2 + im);
+      if (std::bit_cast<std::uint32_t>(sums[i]) != std::bit_cast<std::uint32_t>(reference) && ++wrong <= 5)
+        ADD_FAILURE() << KernelName(isa) << std::hexfloat << " x " << xs[i] << " y " << ys[i] << " im " << im
+                      << ": fma " << sums[i] << " reference " << reference;
+    }
+    EXPECT_EQ(flagged, 0u) << KernelName(isa) << " at im " << im;
+    EXPECT_EQ(wrong, 0u);
+  }
 }
 
 } // namespace

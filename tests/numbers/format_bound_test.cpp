@@ -22,6 +22,11 @@ struct BoundText {
   const char *Comma, *Point;
 };
 
+void PrintTo(const BoundText &c, std::ostream *out) {
+  testing::PrintName(c, out) << testing::Decimal(c.Value) << " written " << testing::Quoted(c.Comma)
+                             << " and " << testing::Quoted(c.Point);
+}
+
 class FormatBoundCase : public ::testing::TestWithParam<BoundText> {};
 
 TEST_P(FormatBoundCase, WritesTheFieldText) {

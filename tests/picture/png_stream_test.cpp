@@ -116,6 +116,12 @@ struct StreamCase {
   PngStreamOptions Options;
 };
 
+void PrintTo(const StreamCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << c.Width << "x" << c.Height << " level " << c.Options.Level << " threads "
+                             << c.Options.Threads << " band rows " << c.Options.BandRows << " bands "
+                             << c.Options.Bands;
+}
+
 class StreamedPng : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamedPng, DecodesToThePixelsWritten) {

@@ -132,6 +132,22 @@ struct BadFile {
   const char *Value;
 };
 
+void PrintTo(const BadFile &c, std::ostream *out) {
+  const char *fault = "?";
+  switch (c.Fault) {
+  case PictureFault::Unreadable: fault = "Unreadable"; break;
+  case PictureFault::NotPng: fault = "NotPng"; break;
+  case PictureFault::Damaged: fault = "Damaged"; break;
+  case PictureFault::NoView: fault = "NoView"; break;
+  case PictureFault::MissingValue: fault = "MissingValue"; break;
+  case PictureFault::BadValue: fault = "BadValue"; break;
+  case PictureFault::OutOfRange: fault = "OutOfRange"; break;
+  case PictureFault::SizeMismatch: fault = "SizeMismatch"; break;
+  }
+  testing::PrintName(c, out) << fault << " key " << testing::Quoted(c.Key) << " value "
+                             << testing::Quoted(c.Value);
+}
+
 class BadFiles : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BadFiles, AreRefusedWithTheirFault) {

@@ -154,6 +154,11 @@ struct PrintCase {
   const char *Expected;
 };
 
+void PrintTo(const PrintCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "vortelia-render " << testing::Words(c.Arguments) << " prints "
+                             << testing::Quoted(c.Expected);
+}
+
 class PrintedBounds : public RenderCommand, public ::testing::WithParamInterface<PrintCase> {};
 
 TEST_P(PrintedBounds, AreTheViewAfterConversionAndZoom) {
@@ -180,6 +185,11 @@ struct FailureCase {
   int Status;
   const char *Message; // all of standard error for status 1, its start for status 2
 };
+
+void PrintTo(const FailureCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "vortelia-render " << testing::Words(c.Arguments) << " exits " << c.Status
+                             << " with " << testing::Quoted(c.Message);
+}
 
 class RenderFailure : public RenderCommand, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -504,6 +514,11 @@ struct NoisyScheme {
   std::uint64_t Hash;
 };
 
+void PrintTo(const NoisyScheme &c, std::ostream *out) {
+  testing::PrintName(c, out) << "--scheme " << c.Scheme << ", " << c.Pixels.size() << " pixels, hash 0x"
+                             << std::hex << c.Hash << std::dec;
+}
+
 class DefaultViewWithNoise : public RenderCommand, public ::testing::WithParamInterface<NoisyScheme> {};
 
 TEST_P(DefaultViewWithNoise, MatchesTheRecordedPicture) {
@@ -633,6 +648,10 @@ struct InterruptCase {
   int Signal;
   const char *File;
 };
+
+void PrintTo(const InterruptCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "signal " << c.Signal << " while writing " << c.File;
+}
 
 class InterruptedRender : public RenderCommand, public ::testing::WithParamInterface<InterruptCase> {
 protected:

@@ -91,7 +91,10 @@ inline __m256i Below(__m256i a, __m256i b, const Constants &k) {
 
 // bits(Q) for Q = 2^(2e - 31), e the exponent of Im c (see WatchSquares), from
 // bits(|Im c|) of a batch's Im c (0, or 2^-37 .. 2): a normal single. For Im c = 0
-// the sum 2xy + 0 is always exact, and 0 is below no product.
+// the sum 2xy + 0 is always exact, and 0 is below no product. The magnitude's
+// bits are Im c's with the sign bit cleared, so that -0 gives 0 as +0 does: a
+// comparison with 0 keeps -0 as it is, and its bits would give a floor above
+// every product.
 std::int32_t ProductFloor(std::uint32_t imBits) {
   if (imBits == 0) return 0;
   const auto exponent = static_cast<std::int32_t>(imBits >> 23); // e + 127
@@ -464,8 +467,8 @@ private:
       }
       const auto imSingle = static_cast<float>(im);
       std::uint32_t imBits;
-      const float magnitude = imSingle < 0 ? -imSingle : imSingle;
-      __builtin_memcpy(&imBits, &magnitude, sizeof imBits);
+      __builtin_memcpy(&imBits, &imSingle, sizeof imBits);
+      imBits &= 0x7FFFFFFFu; // bits(|Im c|): -0 is 0 too (the middle row of a mirrored view)
       s.Re[count] = static_cast<float>(re);
       s.Im[count] = imSingle;
       s.XX[count] = xx;
@@ -561,8 +564,8 @@ void ImSumsAvx2(std::int32_t count, const ImSums &io) {
     bool outside[Lanes]; // an Im c that no batch holds
     for (int lane = 0; lane < Lanes; ++lane) {
       std::uint32_t imBits;
-      const float magnitude = io.Im[i + lane] < 0 ? -io.Im[i + lane] : io.Im[i + lane];
-      __builtin_memcpy(&imBits, &magnitude, sizeof imBits);
+      __builtin_memcpy(&imBits, io.Im + i + lane, sizeof imBits);
+      imBits &= 0x7FFFFFFFu;                               // bits(|Im c|), -0 included
       outside[lane] = imBits != 0 && imBits < 0x2D000000u; // 2^-37
       floors[lane] = outside[lane] ? 0 : ProductFloor(imBits);
     }
