@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "engine/view.h"
 
 namespace vortelia::render {
@@ -46,9 +47,9 @@ struct RenderOptions {
 };
 
 // A command line that does not follow the usage.
-class UsageError : public std::runtime_error {
+class UsageError : public Exception {
 public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 // Reads argv[1..]; throws UsageError. Bound and limit texts are kept as texts:
