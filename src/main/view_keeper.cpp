@@ -9,9 +9,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
-#include <cstring>
-
 #include "core/errors.h"
+#include "core/system_message.h"
 #include "engine/noise_source.h"
 #include "main/frm_main.h"
 #include "main/keeper_texts.h"
@@ -48,10 +47,7 @@ QString AskFile(QWidget *parent, bool save, const QString &folder) {
 QString Text(const std::string &utf8) { return QString::fromStdString(utf8); }
 
 // The system's message for an error number, in English as the platform's messages are.
-QString SystemMessage(int error) {
-  const char *message = strerrordesc_np(error);
-  return message != nullptr ? QString::fromUtf8(message) : QString::number(error);
-}
+QString SystemMessage(int error) { return QString::fromStdString(SystemErrorMessage(error)); }
 
 // The error box's text for a file that could not be opened.
 QString OpenFailure(const PictureFileError &error) {

@@ -2,13 +2,16 @@
 // Writing a file so that it is either all there or not touched: the bytes go
 // to a temporary file in the target's folder, which is flushed to the disk and
 // then renamed over the target. A failure at any step removes the temporary
-// file and leaves whatever stood at the target before.
+// file and leaves whatever stood at the target before. A new file gets the
+// permissions any new file of the user gets (0666 less the umask); a file that
+// is replaced keeps its own permission bits.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
+
+#include "core/errors.h"
 
 namespace vortelia {
 
@@ -19,7 +22,7 @@ using ByteWriter = std::function<bool(const std::uint8_t *data, std::size_t size
 using WriterFilter = std::function<ByteWriter(ByteWriter toFile)>;
 
 // A failed write: what was being done and the system's error number.
-class FileWriteError : public std::runtime_error {
+class FileWriteError : public Exception {
 public:
   FileWriteError(const std::string &path, const std::string &step, int systemError);
   const std::string &Path() const { return path_; }

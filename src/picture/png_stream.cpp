@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace vortelia {
 
 namespace {
@@ -177,7 +179,7 @@ public:
     band.FilteredSize = filtered_.size();
     band.Adler = adler32_z(adler32(0L, Z_NULL, 0), filtered_.data(), filtered_.size());
 
-    if (deflateReset(&stream_) != Z_OK) throw std::runtime_error("zlib: cannot reset the compressor");
+    if (deflateReset(&stream_) != Z_OK) throw Exception("zlib: cannot reset the compressor");
     band.Deflated.resize(deflateBound(&stream_, filtered_.size()) + 64);
     stream_.next_in = filtered_.data();
     stream_.avail_in = static_cast<uInt>(filtered_.size());
@@ -188,7 +190,7 @@ public:
       const int result = deflate(&stream_, band.Last ? Z_FINISH : Z_SYNC_FLUSH);
       produced = band.Deflated.size() - stream_.avail_out;
       if (result == Z_STREAM_END || (result == Z_OK && !band.Last && stream_.avail_out > 0)) break;
-      if (result != Z_OK && result != Z_BUF_ERROR) throw std::runtime_error("zlib: cannot compress");
+      if (result != Z_OK && result != Z_BUF_ERROR) throw Exception("zlib: cannot compress");
       band.Deflated.resize(band.Deflated.size() * 2);
     }
     band.Deflated.resize(produced);

@@ -33,7 +33,8 @@ class PngStream {
 public:
   // Writes the signature, IHDR and the texts through `out` (which throws on a
   // failed write, as WriteFileAtomically's writer does; a writer that returns
-  // false gets a FileWriteError of EIO). Width and height must be at least 1.
+  // false gets a FileWriteError of EIO); a text that Latin-1 cannot hold is an
+  // Exception (see Latin1OfUtf8). Width and height must be at least 1.
   PngStream(std::int32_t width, std::int32_t height, const ViewTexts &texts, const ByteWriter &out,
             const PngStreamOptions &options = {});
   // Without Finish: stops the threads and drops the bands in flight.

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "core/errors.h"
+#include "core/system_message.h"
 #include "core/version.h"
 #include "engine/color_schemes.h"
 #include "numbers/number_formats.h"
@@ -20,14 +22,9 @@ namespace vortelia {
 
 namespace {
 
-std::string SystemMessage(int error) {
-  const char *message = strerrordesc_np(error);
-  return message != nullptr ? message : std::to_string(error);
-}
-
 std::string FaultText(PictureFault fault, const std::string &key, const std::string &value, int error) {
   switch (fault) {
-  case PictureFault::Unreadable: return std::string("cannot read the file: ") + SystemMessage(error);
+  case PictureFault::Unreadable: return std::string("cannot read the file: ") + SystemErrorMessage(error);
   case PictureFault::NotPng: return "not a PNG file";
   case PictureFault::Damaged: return "the PNG file is truncated or damaged";
   case PictureFault::NoView: return "the PNG file holds no Vortelia view";
@@ -158,25 +155,61 @@ void CollectTexts(png_structp png, png_infop info, ViewTexts &texts) {
   }
 }
 
+[[noreturn]] void NotUtf8(const char *fault, std::size_t at) {
+  throw Exception(std::string("a text for a PNG file is not valid UTF-8: ") + fault + " at byte " +
+                  std::to_string(at));
+}
+
+// The code points of a UTF-8 text; throws on a malformed one.
+std::vector<char32_t> CodePoints(const std::string &utf8) {
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(utf8[at]); };
+  static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000}; // by the sequence's length
+  std::vector<char32_t> points;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) {
+      points.push_back(lead);
+      ++at;
+      continue;
+    }
+    if (lead < 0xC0) NotUtf8("a stray continuation byte", at);
+    if (lead < 0xC2) NotUtf8("an overlong form", at);
+    if (lead > 0xF4) NotUtf8("a byte that UTF-8 never uses", at);
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      if (at + k >= utf8.size() || (byte(at + k) & 0xC0) != 0x80) NotUtf8("an incomplete sequence", at);
+      point = (point << 6) | (byte(at + k) & 0x3Fu);
+    }
+    if (point < Least[length]) NotUtf8("an overlong form", at);
+    if (point >= 0xD800 && point <= 0xDFFF) NotUtf8("an encoded surrogate", at);
+    if (point > 0x10FFFF) NotUtf8("a code point beyond U+10FFFF", at);
+    points.push_back(point);
+    at += length;
+  }
+  return points;
+}
+
 } // namespace
 
 std::string Latin1OfUtf8(const std::string &utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-      ++i;
-    } else {
-      out += static_cast<char>(c);
+  std::string latin1;
+  latin1.reserve(utf8.size());
+  for (const char32_t point : CodePoints(utf8)) {
+    if (point > 0xFF) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(point));
+      throw Exception("the text '" + utf8 + "' cannot be written to a PNG file: " + name +
+                      " is not a Latin-1 character");
     }
+    latin1 += static_cast<char>(point);
   }
-  return out;
+  return latin1;
 }
 
 PictureFileError::PictureFileError(PictureFault fault, std::string path, std::string key, std::string value,
                                    int systemError)
-    : std::runtime_error(path + ": " + FaultText(fault, key, value, systemError)), fault_(fault),
+    : Exception(path + ": " + FaultText(fault, key, value, systemError)), fault_(fault),
       path_(std::move(path)), key_(std::move(key)), value_(std::move(value)), systemError_(systemError) {}
 
 ViewTexts TextsOfView(const PictureView &view) {
@@ -306,7 +339,7 @@ std::vector<std::uint8_t> EncodePngWithTexts(std::int32_t width, std::int32_t he
   const bool done = info != nullptr && EncodeSteps(png, info, width, height, rows, chunks.data(),
                                                    static_cast<int>(chunks.size()), &out);
   png_destroy_write_struct(&png, &info);
-  if (!done) throw std::runtime_error("cannot encode the picture as PNG: " + coder.Error);
+  if (!done) throw Exception("cannot encode the picture as PNG: " + coder.Error);
   return out;
 }
 

@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
 #include "engine/view.h"
 #include "picture/atomic_file.h"
 
@@ -51,7 +51,9 @@ inline constexpr const char *Software = "Software";
 using ViewTexts = std::vector<std::pair<std::string, std::string>>;
 
 // A text as PNG text chunks hold it: Latin-1 (the scheme names are the only
-// texts beyond ASCII).
+// texts beyond ASCII). Throws Exception for a character beyond U+00FF and for
+// malformed UTF-8 (an incomplete sequence, a stray continuation byte, an
+// overlong form, a surrogate): no character is replaced or dropped.
 std::string Latin1OfUtf8(const std::string &utf8);
 
 enum class PictureFault {
@@ -65,7 +67,7 @@ enum class PictureFault {
   SizeMismatch, // the size text differs from the picture's size (Value)
 };
 
-class PictureFileError : public std::runtime_error {
+class PictureFileError : public Exception {
 public:
   PictureFileError(PictureFault fault, std::string path, std::string key = {}, std::string value = {},
                    int systemError = 0);
@@ -111,6 +113,5 @@ PictureView ReadViewPng(const std::string &path);
 // Writes the PNG to `path` atomically; throws FileWriteError.
 void SaveViewPng(const std::string &path, const PictureView &view, const BgrRows &rows,
                  const WriterFilter &filter = {});
-
 
 } // namespace vortelia

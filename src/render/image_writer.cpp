@@ -3,29 +3,9 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <memory>
 #include <utility>
 
 namespace vortelia::render {
-
-void WritePpm(const BgrPicture &picture, std::ostream &out) {
-  out << "P6\n" << picture.Width << ' ' << picture.Height << "\n255\n";
-  std::vector<char> rgb(static_cast<std::size_t>(picture.Width) * 3);
-  for (std::int32_t row = 0; row < picture.Height; ++row) {
-    const std::uint8_t *bgr = picture.Row(row);
-    for (std::size_t i = 0; i < rgb.size(); i += 3) {
-      rgb[i] = static_cast<char>(bgr[i + 2]);
-      rgb[i + 1] = static_cast<char>(bgr[i + 1]);
-      rgb[i + 2] = static_cast<char>(bgr[i]);
-    }
-    out.write(rgb.data(), static_cast<std::streamsize>(rgb.size()));
-  }
-  out.flush();
-  if (!out) throw WriteError("could not write the picture");
-}
 
 void WritePng(const BgrPicture &picture, const std::string &path) {
   png_image image{};
@@ -76,22 +56,6 @@ void PpmStream::RowDone() {
 void PpmStream::Finish() {
   Header();
   Flush();
-}
-
-void WritePicture(const BgrPicture &picture, const std::string &path) {
-  if (path == "-") {
-    WritePpm(picture, std::cout);
-    return;
-  }
-  if (path.ends_with(".png") || path.ends_with(".PNG")) {
-    WritePng(picture, path);
-  } else if (path.ends_with(".ppm") || path.ends_with(".PPM")) {
-    std::ofstream file(path, std::ios::binary);
-    if (!file) throw WriteError("could not open " + path + " for writing");
-    WritePpm(picture, file);
-  } else {
-    throw WriteError("unknown picture format of " + path + ": use .png, .ppm or -");
-  }
 }
 
 } // namespace vortelia::render

@@ -1,13 +1,14 @@
 #pragma once
-// Writes a 24-bit picture (rows of blue, green, red) as PNG or binary PPM:
-// whole from memory, or as binary PPM row by row (PpmStream).
+// Writes a 24-bit picture (rows of blue, green, red): as PNG whole from
+// memory, or as binary PPM row by row (PpmStream).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "core/errors.h"
 
 namespace vortelia::render {
 
@@ -24,15 +25,12 @@ struct BgrPicture {
   }
 };
 
-class WriteError : public std::runtime_error {
+class WriteError : public Exception {
 public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
-void WritePpm(const BgrPicture &picture, std::ostream &out);
 void WritePng(const BgrPicture &picture, const std::string &path);
-// By the path's ending: ".png" or ".ppm"; "-" writes PPM to standard output.
-void WritePicture(const BgrPicture &picture, const std::string &path);
 
 // A binary PPM written row by row through `out` (false: the write failed, errno
 // says why), gathered into pieces of about a mebibyte. Nothing is written

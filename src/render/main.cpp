@@ -251,15 +251,7 @@ int main(int argc, char **argv) {
     PrintUsageError(error.what());
     return 2;
   } catch (const Exception &error) {
-    std::cerr << Program << error.what() << '\n';
-    return 1;
-  } catch (const PictureFileError &error) {
-    std::cerr << Program << error.what() << '\n';
-    return 1;
-  } catch (const FileWriteError &error) {
-    std::cerr << Program << error.what() << '\n';
-    return 1;
-  } catch (const WriteError &error) {
+    // Every failure of ours: a picture that cannot be read or written, a bad value, an arithmetic fault.
     std::cerr << Program << error.what() << '\n';
     return 1;
   } catch (const std::bad_alloc &) {

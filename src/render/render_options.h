@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "engine/view.h"
 
 namespace vortelia::render {
@@ -52,9 +53,9 @@ struct RenderOptions {
 };
 
 // A command line that does not follow the usage.
-class UsageError : public std::runtime_error {
+class UsageError : public Exception {
 public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 // One option of the command line. The table of them drives both the parser and --help.

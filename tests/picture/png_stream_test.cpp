@@ -237,5 +237,29 @@ TEST_F(StreamedFile, AFullDiskMidwayLeavesTheOldFile) {
   EXPECT_EQ(Names(), std::vector<std::string>{"poster.png"});
 }
 
+// A text that a PNG cannot hold stops the stream after its first bytes are
+// written: the error says so, and the old file stays with no temporary file.
+TEST_F(StreamedFile, ATextBeyondLatin1LeavesTheOldFile) {
+  const std::string path = (dir_ / "poster.png").string();
+  std::ofstream(path, std::ios::binary) << "the old picture";
+  ViewTexts texts = TextsOfView(ViewOfSize(4, 3));
+  texts.emplace_back("Comment", "Mandelbrot \u2013 Vortelia");
+  try {
+    WriteFileAtomically(path, [&](const ByteWriter &write) {
+      PngStream stream(4, 3, texts, write, {});
+      ADD_FAILURE() << "a stream with the text was made";
+    });
+    ADD_FAILURE() << "written in spite of the text";
+  } catch (const FileWriteError &error) {
+    ADD_FAILURE() << error.what();
+  } catch (const Exception &error) {
+    EXPECT_NE(std::string(error.what()).find("U+2013 is not a Latin-1 character"), std::string::npos)
+        << error.what();
+  }
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "the old picture");
+  EXPECT_EQ(Names(), std::vector<std::string>{"poster.png"});
+}
+
 } // namespace
 } // namespace vortelia

@@ -20,6 +20,7 @@
 #include "picture/view_png.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
+#include "support/throws.h"
 
 namespace vortelia {
 namespace {
@@ -63,7 +64,7 @@ TEST(ViewPng, EveryViewComesBackExactlyWithItsSchemeAndNoise) {
   // Bounds at the ends of the single range, mirrored, and the smallest subnormal.
   PictureView extreme = SampleView(0);
   extreme.View.Bounds = {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                    std::numeric_limits<float>::denorm_min(), -0.0f};
+                         std::numeric_limits<float>::denorm_min(), -0.0f};
   extreme.View.Limit = 32767;
   EXPECT_EQ(Decode(EncodeViewPng(extreme, pixels.Rows())), extreme);
 }
@@ -88,6 +89,89 @@ TEST(ViewPng, TextsAreTheFieldFormsWithAPointAndTheSchemesName) {
   EXPECT_EQ(text(view_keys::Version), Version);
   EXPECT_EQ(TextsOfView(SampleView(0)).size() + 1, texts.size()) << "no noise state without noise";
 }
+
+// ---------------------------------------------------------------- texts in Latin-1
+
+// The PNG's tEXt chunks hold Latin-1: each scheme's name becomes these bytes,
+// and a picture that names its scheme only by them is read back as that scheme.
+TEST(Latin1Texts, EverySchemeNameIsWrittenInLatin1AndReadBack) {
+  const std::string expected[SchemeCount] = {"Pastell",
+                                             "R\xF6"
+                                             "d-svart",
+                                             "Bl\xE5-gr\xF6n",
+                                             "Bl\xE5-r\xF6"
+                                             "d",
+                                             "Weirdo"};
+  const Pixels pixels(6, 4);
+  for (std::int32_t scheme = 0; scheme < SchemeCount; ++scheme) {
+    SCOPED_TRACE(::testing::Message() << "scheme " << scheme);
+    EXPECT_EQ(Latin1OfUtf8(std::string(SchemeTable[static_cast<std::size_t>(scheme)].Name)),
+              expected[scheme]);
+    ViewTexts texts = TextsOfView(SampleView(scheme));
+    std::erase_if(texts, [](const auto &entry) { return entry.first == view_keys::SchemeIndex; });
+    const std::vector<std::uint8_t> png = EncodePngWithTexts(6, 4, pixels.Rows(), texts);
+    const std::string chunk = std::string(view_keys::Scheme) + '\0' + expected[scheme];
+    EXPECT_NE(std::string(png.begin(), png.end()).find(chunk), std::string::npos) << "the chunk's bytes";
+    EXPECT_EQ(Decode(png), SampleView(scheme));
+  }
+}
+
+TEST(Latin1Texts, CharactersUpToU00FFAreTheirOwnByte) {
+  EXPECT_EQ(Latin1OfUtf8(""), "");
+  EXPECT_EQ(Latin1OfUtf8("Xmin -2.5E-7 ~"), "Xmin -2.5E-7 ~");
+  EXPECT_EQ(Latin1OfUtf8("\u0080\u00a0\u00e4\u00ff"), "\x80\xA0\xE4\xFF");
+}
+
+struct RefusedText {
+  const char *Name;
+  const char *Utf8;
+  const char *Message;
+};
+
+class RefusedTexts : public ::testing::TestWithParam<RefusedText> {};
+
+// Nothing is replaced by another letter or dropped: a text that Latin-1 cannot
+// hold, or that is no UTF-8, is an error of the family with its reason.
+TEST_P(RefusedTexts, AreAnErrorNamingTheFault) {
+  const RefusedText &c = GetParam();
+  EXPECT_EQ(::vortelia::testing::MessageOf<Exception>([&] { Latin1OfUtf8(c.Utf8); }), c.Message);
+}
+
+#define MALFORMED(fault, at) "a text for a PNG file is not valid UTF-8: " fault " at byte " at
+#define BEYOND(text, point)                                                                                  \
+  "the text '" text "' cannot be written to a PNG file: " point " is not a Latin-1 character"
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefusedTexts,
+    ::testing::Values(
+        RefusedText{"JustAboveLatin1", "x\u0100", BEYOND("x\u0100", "U+0100")},
+        RefusedText{"OWithDoubleAcute", "Bl\u0151-r\u00f6d", BEYOND("Bl\u0151-r\u00f6d", "U+0151")},
+        RefusedText{"ThreeBytes", "10 \u20ac", BEYOND("10 \u20ac", "U+20AC")},
+        RefusedText{"FourBytes", "\U0001F600", BEYOND("\U0001F600", "U+1F600")},
+        RefusedText{"TruncatedAtTheEnd", "Bl\xC3", MALFORMED("an incomplete sequence", "2")},
+        RefusedText{"TruncatedThreeBytes", "\xE2\x82", MALFORMED("an incomplete sequence", "0")},
+        RefusedText{"LeadFollowedByALetter",
+                    "a\xC3"
+                    "b",
+                    MALFORMED("an incomplete sequence", "1")},
+        RefusedText{"StrayContinuation", "ab\x80", MALFORMED("a stray continuation byte", "2")},
+        RefusedText{"ContinuationAfterASequence", "\xC3\xA5\xA5",
+                    MALFORMED("a stray continuation byte", "2")},
+        RefusedText{"OverlongSlash", "\xC0\xAF", MALFORMED("an overlong form", "0")},
+        RefusedText{"OverlongTwoBytesC1", "\xC1\xBF", MALFORMED("an overlong form", "0")},
+        RefusedText{"OverlongThreeBytes", "\xE0\x80\xAF", MALFORMED("an overlong form", "0")},
+        RefusedText{"OverlongFourBytes", "\xF0\x80\x80\xAF", MALFORMED("an overlong form", "0")},
+        RefusedText{"Surrogate", "\xED\xA0\x80", MALFORMED("an encoded surrogate", "0")},
+        RefusedText{"BeyondU10FFFF", "\xF4\x90\x80\x80", MALFORMED("a code point beyond U+10FFFF", "0")},
+        RefusedText{"Latin1GivenAsUtf8",
+                    "R\xF6"
+                    "d",
+                    MALFORMED("a byte that UTF-8 never uses", "1")},
+        RefusedText{"ByteFF", "\xFF", MALFORMED("a byte that UTF-8 never uses", "0")}),
+    ::vortelia::testing::ByName());
+
+#undef MALFORMED
+#undef BEYOND
 
 // ---------------------------------------------------------------- bad files
 
