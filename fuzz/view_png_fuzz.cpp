@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   if (view.Width < 1 || view.Height < 1 || view.Width > MaxSide || view.Height > MaxSide)
     Fail("a size out of range was read");
-  if (view.View.Limit < MinLimit || view.View.Limit > MaxLimit || view.View.Scheme < 0 || view.View.Scheme > 4)
+  if (view.View.Limit < MinLimit || view.View.Limit > MaxLimit || !IsScheme(view.View.Scheme))
     Fail("a limit or scheme out of range was read");
 
   const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(view.Width) * view.Height * 3, 0x5A);

@@ -279,7 +279,7 @@ PictureView ViewOfTexts(const ViewTexts &texts, std::int32_t width, std::int32_t
   if (index != nullptr) {
     if (!WholeNumber(*index, view.View.Scheme))
       throw PictureFileError(PictureFault::BadValue, path, view_keys::SchemeIndex, *index);
-    if (view.View.Scheme < 0 || view.View.Scheme >= SchemeCount)
+    if (!IsScheme(view.View.Scheme))
       throw PictureFileError(PictureFault::OutOfRange, path, view_keys::SchemeIndex, *index);
     if (name != nullptr && *name != SchemeName(view.View.Scheme))
       throw PictureFileError(PictureFault::BadValue, path, view_keys::Scheme, *name);

@@ -119,7 +119,7 @@ int Run(const RenderOptions &options) {
     for (const fast::KernelIsa isa :
          {fast::KernelIsa::Portable, fast::KernelIsa::Avx2, fast::KernelIsa::Avx512})
       if (*options.Kernel == fast::KernelName(isa)) used = fast::UseKernel(isa);
-    if (!used) throw std::runtime_error("--kernel " + *options.Kernel + ": this processor cannot run it");
+    if (!used) throw Exception("--kernel " + *options.Kernel + ": this processor cannot run it");
   }
   const std::int32_t threads = useFast ? CountingThreads(options) : 1;
   std::optional<fast::RowsAhead> rowsAhead;

@@ -91,7 +91,7 @@ std::string UsageText();
 // picture format (only "-" and names ending in .png, .PNG, .ppm or .PPM have one).
 OutputKind OutputKindOf(const std::string &name);
 
-// A scheme by its index 0..4 or its name in any case; -1 when it is neither.
+// A scheme by its index or its name in any case; -1 when it is neither.
 std::int32_t SchemeOfText(const std::string &text);
 
 } // namespace vortelia::render
