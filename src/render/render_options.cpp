@@ -104,7 +104,7 @@ OutputKind OutputKindOf(const std::string &name) {
 
 namespace {
 
-// "Blå-röd and Weirdo": the schemes whose colours draw noise.
+// The names of the schemes whose colours draw noise, joined with "and".
 std::string NoisySchemesText() {
   std::vector<std::string> names;
   for (std::int32_t i = 0; i < SchemeCount; ++i)
