@@ -23,8 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 if(TARGET vortelia)
-  # The window asks for Arial, which fontconfig maps onto Liberation Sans.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
+  # The window asks for Arial, which fontconfig maps onto Liberation Sans; Qt's
+  # own Swedish texts for its dialogs (qt_sv.qm) come with the translations.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-translations-l10n")
 endif()
 
 include(CPack)

@@ -25,6 +25,9 @@ namespace {
 
 QString AskWithDialog(QWidget *parent, bool save, const QString &folder) {
   QFileDialog dialog(parent, save ? texts::SaveTitle : texts::OpenTitle, folder, texts::PngFilter);
+  // Qt's own dialog, whose texts our translations cover: a desktop's platform
+  // theme would otherwise put its native one in its place, in its own language.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save) {

@@ -18,6 +18,8 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("Vortelia"));
   QApplication::setDesktopFileName(QStringLiteral("org.vortelia.Vortelia"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vortelia.png")));
+  // The window's own texts are Swedish; so are Qt's dialogs, whatever the locale.
+  vortelia::InstallDialogTranslations();
   return vortelia::RunProgram([] {
     vortelia::frmMain = new vortelia::TfrmMain();
     return vortelia::frmMain;

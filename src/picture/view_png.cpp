@@ -112,6 +112,10 @@ bool DecodeSteps(png_structp png, png_infop info, png_infop end, MemoryInput *in
                  std::vector<std::uint8_t> *row, std::int32_t maxSide) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, input, ReadBytes);
+  // A CRC that does not match its chunk makes the file damaged, whatever the
+  // chunk: by default libpng drops an ancillary chunk with a bad CRC (a text
+  // of the view would then read as missing) and only warns.
+  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
   png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
   png_set_chunk_cache_max(png, 1000);
   png_set_chunk_malloc_max(png, 8u << 20);

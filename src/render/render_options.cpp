@@ -29,8 +29,10 @@ void ParseSize(const std::string &text, RenderOptions &options) {
   options.Width = ParseWhole(text.substr(0, x), "--size");
   options.Height = ParseWhole(text.substr(x + 1), "--size");
   options.SizeGiven = true;
-  if (options.Width < 0 || options.Height < 0 || options.Width > MaxSide || options.Height > MaxSide)
-    throw UsageError("--size: each side must be from 0 to " + std::to_string(MaxSide));
+  // A side of 0 has no pixels to map the view onto: refused here, not left
+  // to fail as a division by zero when the view is built.
+  if (options.Width < 1 || options.Height < 1 || options.Width > MaxSide || options.Height > MaxSide)
+    throw UsageError("--size: each side must be from 1 to " + std::to_string(MaxSide));
 }
 
 // Lower case of ASCII letters and of the Swedish letters of the scheme names.

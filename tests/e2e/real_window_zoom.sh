@@ -8,7 +8,7 @@
 # offscreen" would otherwise keep the window off the X display. At scale 1 it
 # then goes back with Alt+Left, saves with Ctrl+S through the save dialog
 # driven by the keyboard, and checks that vortelia-render draws the saved
-# file again.
+# file again. At both scales the program has Qt's Swedish catalogue loaded.
 # Usage: real_window_zoom.sh VORTELIA VORTELIA_RENDER
 set -euo pipefail
 vortelia="$1"
@@ -84,6 +84,8 @@ run_at_scale() {
   local win
   win=$(window_named '^Vortelia$')
   [ -n "$win" ] || { echo "scale $s: the window did not appear"; return 1; }
+  # Qt's Swedish catalogue for its dialogs is loaded (Qt maps .qm files).
+  grep -q '/qt_sv\.qm$' "/proc/$pid/maps" || { echo "scale $s: qt_sv.qm is not loaded"; return 1; }
   eval "$(xdotool getwindowgeometry --shell "$win")" # X, Y of the client area, in screen pixels
   local picture_x=$((X + 2 * s)) picture_y=$((Y + 3 * s))
   local size="$((380 * s))x$((239 * s))"

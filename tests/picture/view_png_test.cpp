@@ -14,6 +14,7 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "core/version.h"
 #include "engine/color_schemes.h"
@@ -333,6 +334,67 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return PngWith(With(view_keys::NoiseState, "18446744073709551616")); },
                 PictureFault::BadValue, view_keys::NoiseState, "18446744073709551616"}),
     ::vortelia::testing::ByName());
+
+// The offset of the type of the text chunk with this key.
+std::size_t TextChunkAt(const std::vector<std::uint8_t> &png, const std::string &key) {
+  const std::string start = key + '\0';
+  for (std::size_t at = 8; at + 8 <= png.size();) {
+    const std::size_t length = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
+                               (std::size_t{png[at + 2]} << 8) | png[at + 3];
+    const auto type = png.begin() + static_cast<std::ptrdiff_t>(at + 4);
+    if (std::string(type, type + 4) == "tEXt" && length >= start.size() &&
+        std::string(type + 4, type + 4 + static_cast<std::ptrdiff_t>(start.size())) == start)
+      return at + 4;
+    at += 12 + length;
+  }
+  return 0;
+}
+
+// The PNG with one bit of the CRC of the chunk whose type is at `type` flipped.
+std::vector<std::uint8_t> CrcBroken(std::vector<std::uint8_t> png, std::size_t type) {
+  const std::size_t length = (std::size_t{png[type - 4]} << 24) | (std::size_t{png[type - 3]} << 16) |
+                             (std::size_t{png[type - 2]} << 8) | png[type - 1];
+  png[type + 4 + length + 3] ^= 0x01;
+  return png;
+}
+
+// The PNG with a chunk of another program (ancillary, private) before the
+// image data, its CRC correct or not.
+std::vector<std::uint8_t> WithForeignChunk(bool correctCrc) {
+  std::vector<std::uint8_t> png = Valid();
+  const std::uint8_t chunk[] = {0, 0, 0, 3, 'p', 'r', 'V', 't', 'a', 'b', 'c'};
+  std::vector<std::uint8_t> bytes(std::begin(chunk), std::end(chunk));
+  std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, chunk + 4, 7));
+  if (!correctCrc) crc ^= 0x80;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(static_cast<std::uint8_t>(crc >> shift));
+  png.insert(png.begin() + static_cast<std::ptrdiff_t>(ChunkAt(png, "IDAT") - 4), bytes.begin(), bytes.end());
+  return png;
+}
+
+// A chunk whose CRC does not match its bytes makes the whole file damaged,
+// whichever chunk it is: a text chunk is not dropped as if it were absent.
+INSTANTIATE_TEST_SUITE_P(
+    Checksums, BadFiles,
+    ::testing::Values(BadFile{"InTheHeader", [] { return CrcBroken(Valid(), ChunkAt(Valid(), "IHDR")); },
+                              PictureFault::Damaged, "", ""},
+                      BadFile{"InTheSoftwareText",
+                              [] { return CrcBroken(Valid(), TextChunkAt(Valid(), view_keys::Software)); },
+                              PictureFault::Damaged, "", ""},
+                      BadFile{"InTheXminText",
+                              [] { return CrcBroken(Valid(), TextChunkAt(Valid(), view_keys::Xmin)); },
+                              PictureFault::Damaged, "", ""},
+                      BadFile{"InTheImageData", [] { return CrcBroken(Valid(), ChunkAt(Valid(), "IDAT")); },
+                              PictureFault::Damaged, "", ""},
+                      BadFile{"InTheEnd", [] { return CrcBroken(Valid(), ChunkAt(Valid(), "IEND")); },
+                              PictureFault::Damaged, "", ""},
+                      BadFile{"InAnotherProgramsChunk", [] { return WithForeignChunk(false); },
+                              PictureFault::Damaged, "", ""}),
+    ::vortelia::testing::ByName());
+
+TEST(ViewPng, AnotherProgramsChunkWithItsRightCrcIsSkipped) {
+  EXPECT_EQ(Decode(WithForeignChunk(true)), SampleView(3));
+}
 
 // ---------------------------------------------------------------- files on disk
 

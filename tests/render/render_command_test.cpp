@@ -216,12 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     "vortelia-render: '1,5' is not a valid floating point value\n"},
         FailureCase{
-            "ZeroHeight", {"--size", "380x0"}, 1, "vortelia-render: Floating point division by zero\n"},
-        FailureCase{"ZeroWidthEqualBounds",
-                    {"--size", "0x239", "--xmin", "1", "--xmax", "1"},
-                    1,
-                    "vortelia-render: Invalid floating point operation\n"},
-        FailureCase{
             "BoundBeyondSingleRange", {"--ymax", "1e39"}, 1, "vortelia-render: Floating point overflow\n"},
         FailureCase{"PointBeyondTwoTo64",
                     {"--size", "4x4", "--xmin", "2e19", "--xmax", "3e19"},
@@ -253,6 +247,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   2,
                                   "vortelia-render: --noise-state"},
                       FailureCase{"SizeWithoutHeight", {"--size", "64"}, 2, "vortelia-render: --size"},
+                      // A side of 0 is refused before the view is built (it
+                      // would divide by zero there), also over a saved view.
+                      FailureCase{"ZeroHeight",
+                                  {"--size", "380x0"},
+                                  2,
+                                  "vortelia-render: --size: each side must be from 1 to 65536\n"},
+                      FailureCase{"ZeroWidthEqualBounds",
+                                  {"--size", "0x239", "--xmin", "1", "--xmax", "1"},
+                                  2,
+                                  "vortelia-render: --size: each side must be from 1 to 65536\n"},
+                      FailureCase{"ZeroWidthOverASavedView",
+                                  {"--view", "/nonexistent/saved.png", "--size", "0x10"},
+                                  2,
+                                  "vortelia-render: --size: each side must be from 1 to 65536\n"},
+                      FailureCase{"SideBeyond65536",
+                                  {"--size", "65537x1", "--print-bounds"},
+                                  2,
+                                  "vortelia-render: --size: each side must be from 1 to 65536\n"},
                       FailureCase{"ZoomWithThreeCorners", {"--zoom", "1,2,3"}, 2, "vortelia-render: --zoom"},
                       FailureCase{"RepeatZero", {"--repeat", "0"}, 2, "vortelia-render: --repeat"},
                       FailureCase{"PngLevelTen", {"--png-level", "10"}, 2, "vortelia-render: --png-level"},
@@ -479,6 +491,26 @@ TEST_P(SavedView, DrawsTheSamePicturesAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SavedView, ::testing::Range(0, 5));
+
+// A saved picture whose Xmin text no longer matches its CRC is a damaged file,
+// not one that lacks the value.
+TEST_F(RenderCommand, ViewFileWithABadCrcIsDamaged) {
+  const std::string saved = File("saved.png").string();
+  ASSERT_EQ(Run({"--size", "20x10", "-o", saved}).Status, 0);
+  std::string png = ReadFile(saved);
+  const std::size_t type = png.find("tEXtVortelia Xmin");
+  ASSERT_NE(type, std::string::npos);
+  std::size_t length = 0;
+  for (std::size_t i = type - 4; i < type; ++i)
+    length = (length << 8) | static_cast<unsigned char>(png[i]);
+  png[type + 4 + length + 3] ^= 0x01;
+  std::ofstream(saved, std::ios::binary | std::ios::trunc) << png;
+
+  const Outcome outcome = Run({"--view", saved, "--print-bounds"});
+  EXPECT_EQ(outcome.Status, 1);
+  EXPECT_EQ(outcome.Out, "");
+  EXPECT_EQ(outcome.Err, "vortelia-render: " + saved + ": the PNG file is truncated or damaged\n");
+}
 
 // The default view in "Blå-röd" and "Weirdo": each render of a fresh process
 // starts from the noise source's start state. Recorded as a hash of the pixel

@@ -120,7 +120,11 @@ TEST(RenderOptions, UsageErrorsSayWhatIsWrong) {
       {{"--help="}, "--help takes no value"},
       {{"--size", "64"}, "--size: expected WxH, got '64'"},
       {{"--size", "64xa"}, "--size: 'a' is not a whole number"},
-      {{"--size=65537x1"}, "--size: each side must be from 0 to 65536"},
+      {{"--size=65537x1"}, "--size: each side must be from 1 to 65536"},
+      {{"--size", "0x239"}, "--size: each side must be from 1 to 65536"},
+      {{"--size", "380x0"}, "--size: each side must be from 1 to 65536"},
+      {{"--size", "-1x5"}, "--size: each side must be from 1 to 65536"},
+      {{"--size", "1x65537"}, "--size: each side must be from 1 to 65536"},
       {{"--scheme", "pastel"},
        "--scheme: 'pastel' is neither 0..4 nor one of \"Pastell\" \"R\u00f6d-svart\" \"Bl\u00e5-gr\u00f6n\" "
        "\"Bl\u00e5-r\u00f6d\" \"Weirdo\""},

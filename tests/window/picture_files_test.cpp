@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <fstream>
 
 #include "keeper_fixture.h"
@@ -169,6 +170,18 @@ ViewTexts SampleTexts(const char *key, const char *value) {
   return texts;
 }
 
+// A saved picture whose Xmin text no longer matches its CRC.
+std::vector<std::uint8_t> XminCrcBroken() {
+  std::vector<std::uint8_t> png = Png(SampleTexts("", ""));
+  const std::string xmin = std::string("tEXt") + view_keys::Xmin;
+  const auto type = std::search(png.begin(), png.end(), xmin.begin(), xmin.end());
+  const std::size_t at = static_cast<std::size_t>(type - png.begin());
+  const std::size_t length = (std::size_t{png[at - 4]} << 24) | (std::size_t{png[at - 3]} << 16) |
+                             (std::size_t{png[at - 2]} << 8) | png[at - 1];
+  png[at + 4 + length + 3] ^= 0x01;
+  return png;
+}
+
 class BadFileOpened : public Pictures, public ::testing::WithParamInterface<BadOpen> {};
 
 TEST_P(BadFileOpened, GivesOneErrorBoxAndChangesNothing) {
@@ -217,6 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
                   png.resize(png.size() / 2);
                   return png;
                 },
+                "Filen \"%1\" \u00e4r skadad eller ofullst\u00e4ndig."},
+        // Not a missing value: the text is there, damaged.
+        BadOpen{"TextWithABadCrc", "crc.png", XminCrcBroken,
                 "Filen \"%1\" \u00e4r skadad eller ofullst\u00e4ndig."},
         BadOpen{"AnotherProgramsPng", "other.png",
                 [] {
