@@ -5,6 +5,8 @@
 #include <QSizeGrip>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 #include "platform/accessible_controls.h"
 
 namespace vortelia::platform {
@@ -47,6 +49,15 @@ QRect StatusBar::PanelRect(int index) const {
   return QRect(QPoint(left, PanelGap), QPoint(right - 1, height() - 1));
 }
 
+QRect StatusBar::PanelTextRect(int index) const {
+  return PanelRect(index).adjusted(TextMargin, 0, -TextMargin, 0);
+}
+
+QString StatusBar::ShownText(int index) const {
+  return fontMetrics().elidedText(Panel(index).Text, Qt::ElideMiddle,
+                                  std::max(PanelTextRect(index).width(), 0));
+}
+
 void StatusBar::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
@@ -56,8 +67,7 @@ void StatusBar::paintEvent(QPaintEvent *) {
     if (box.width() <= 0) continue;
     if (panel.Bevel == PanelBevel::Lowered) qDrawShadePanel(&painter, box, palette(), true, 1);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(box.adjusted(TextMargin, 0, -TextMargin, 0),
-                     static_cast<int>(panel.Alignment | Qt::AlignVCenter), panel.Text);
+    painter.drawText(PanelTextRect(i), static_cast<int>(panel.Alignment | Qt::AlignVCenter), ShownText(i));
   }
 }
 

@@ -34,6 +34,12 @@ public:
   void SetPanelWidth(int index, int width);
   // Where a panel is drawn: the last one always reaches the right end.
   QRect PanelRect(int index) const;
+  // Where a panel's text is drawn, inside its edge.
+  QRect PanelTextRect(int index) const;
+  // A panel's text as it is drawn: whole when it fits, else shortened in the
+  // middle with "…" (a long file name keeps its start and its end).
+  QString ShownText(int index) const;
+  QSizeGrip *SizeGrip() const { return grip_; }
 
 protected:
   void paintEvent(QPaintEvent *event) override;
