@@ -1,13 +1,17 @@
 #include "main/accessibility.h"
 
+#include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QToolButton>
 
 #include "main/frm_main.h"
 #include "main/window_commands.h"
+#include "main/window_texts.h"
 #include "numbers/number_formats.h"
 #include "platform/picture_box.h"
 #include "platform/status_bar.h"
@@ -30,10 +34,20 @@ QString Bound(float value, const DecimalSeparator &separator) {
   return QString::fromStdString(FormatBound(value, separator));
 }
 
-// The view the picture shows or is drawing, or the start screen.
+// The view the picture shows or is drawing, or the start screen. After the
+// right button during a render, the render goes on below the rows it drew
+// from the default view's origin, and its next refresh covers the start
+// screen: the picture is then the rest of that render, not the view chosen.
 QString PictureDescription(const TfrmMain &form) {
-  if (!form.IsZoomEnabled())
-    return QStringLiteral("Startsk\u00e4rmen: Tryck p\u00e5 starta f\u00f6r att b\u00f6rja!");
+  if (!form.IsZoomEnabled()) {
+    if (form.IsBusy())
+      return QStringLiteral("Resten av den p\u00e5g\u00e5ende ritningen; startvyn \u00e4r vald");
+    if (form.PaintBox1->DrawnSinceShow())
+      return QStringLiteral("Startsk\u00e4rmen: Tryck p\u00e5 starta f\u00f6r att b\u00f6rja!");
+    if (form.Bounds() == DefaultBounds)
+      return QStringLiteral("Resten av den senaste ritningen; startvyn \u00e4r vald");
+    // Otherwise a render that failed part of the way: the rows it drew of its view.
+  }
   const ViewBounds view = form.Bounds();
   const DecimalSeparator &separator = form.Separator();
   return QStringLiteral("Re c fr\u00e5n %1 till %2, Im c fr\u00e5n %3 \u00f6verst till %4 nederst")
@@ -48,9 +62,21 @@ QString PictureProgress(const TfrmMain &form) {
   return QStringLiteral("%1 av %2 rader ritade").arg(picture->RowsDone()).arg(picture->Rows());
 }
 
+// The main window is a window (a frame to assistive technology), as a main window of Qt's own is.
+QAccessibleInterface *MainWindowAccessible(const QString &, QObject *object) {
+  if (auto *form = qobject_cast<TfrmMain *>(object)) return new QAccessibleWidget(form, QAccessible::Window);
+  return nullptr;
+}
+
 } // namespace
 
 void DescribeControls(TfrmMain &form) {
+  static const bool installed = [] {
+    QAccessible::installFactory(&MainWindowAccessible);
+    return true;
+  }();
+  (void)installed;
+
   Describe(form.txtXmin, QStringLiteral("Re c, v\u00e4nster kant"),
            QStringLiteral("Realdelen av c vid bildens v\u00e4nstra kant"));
   Describe(form.txtXmax, QStringLiteral("Re c, h\u00f6ger kant"),
@@ -82,6 +108,17 @@ void DescribeControls(TfrmMain &form) {
   form.PaintBox1->SetAccessibleSources([&form] { return PictureDescription(form); },
                                        [&form] { return PictureProgress(form); });
   Describe(form.StatusBar1, QString(), QStringLiteral("Statusrad: bildens storlek och ritningens l\u00e4ge"));
+  form.StatusBar1->SizeGrip()->setAccessibleName(QStringLiteral("Storleksgrepp"));
+  form.Bevel1->setAccessibleName(QStringLiteral("Ram runt bilden"));
+  // Every key and mouse action, as the help window lists them: the help text
+  // of the picture and the buttons (Qt gives a widget's "What's This" as its
+  // accessible help).
+  for (QWidget *control :
+       std::initializer_list<QWidget *>{form.PaintBox1, form.cmdStart, form.cmdAbout, form.cmdExit})
+    control->setWhatsThis(HelpText());
+  // The band and the right button, named where they act.
+  form.PaintBox1->SetToolTipSource(
+      [&form] { return form.IsZoomEnabled() ? texts::PictureToolTip : QString(); });
   Describe(form.Panel1, QStringLiteral("Vy och inst\u00e4llningar"),
            QStringLiteral("Gr\u00e4nserna f\u00f6r c, antalet iterationer och f\u00e4rgschemat"));
 

@@ -248,6 +248,8 @@ void TfrmMain::ResetView() {
   SetView(DefaultBounds);
   ZoomEnabled = false;
   bandShown_ = false;
+  // No rows of the start screen are drawn; a render that goes on counts again from its next refresh.
+  PaintBox1->SetProgress(0, PaintBox1->Rows());
 }
 
 void TfrmMain::SetView(const ViewBounds &bounds) {

@@ -9,8 +9,7 @@ namespace vortelia::texts {
 inline const QString NoPictureToSave = QStringLiteral("Ingen f\u00e4rdig bild att spara.");
 inline const QString NoPictureToCopy = QStringLiteral("Ingen f\u00e4rdig bild att kopiera.");
 inline const QString WaitForPicture = QStringLiteral("V\u00e4nta tills bilden \u00e4r f\u00e4rdig.");
-inline const QString MixedPicture =
-    QStringLiteral("Gr\u00e4nsen \u00e4ndrades medan bilden ritades; rita om den f\u00f6rst.");
+inline const QString MixedPicture = QStringLiteral("Gr\u00e4nsen \u00e4ndrades under ritningen; rita om.");
 inline const QString PictureCopied = QStringLiteral("Bilden \u00e4r kopierad.");
 inline QString PictureSaved(const QString &name) { return QStringLiteral("Sparad: %1").arg(name); }
 

@@ -155,7 +155,8 @@ void ViewKeeper::SavePicture() {
   } catch (const FileWriteError &error) {
     throw Exception(texts::CannotSave(path, SystemMessage(error.SystemError())).toStdString());
   }
-  form_.StatusBar1->SetPanelText(1, texts::PictureSaved(QFileInfo(path).fileName()));
+  // A long file name is shortened in its middle, keeping its start and its end.
+  form_.StatusBar1->SetPanelText(1, texts::PictureSaved(QFileInfo(path).fileName()), Qt::ElideMiddle);
 }
 
 void ViewKeeper::CopyPicture() {

@@ -4,6 +4,7 @@
 #include <QShortcut>
 
 #include "main/frm_main.h"
+#include "main/help_window.h"
 #include "main/view_keeper.h"
 #include "main/window_texts.h"
 #include "platform/exception_display.h"
@@ -20,6 +21,12 @@ QKeySequence Keys(QKeyCombination combination) { return QKeySequence(combination
 // disabled button, as a mouse click would.
 std::vector<WindowCommand> MakeCommands() {
   return {
+      {CommandId::Help,
+       QStringLiteral("Visa hj\u00e4lpen: alla tangenter och mus\u00e5tg\u00e4rder"),
+       {Keys(Qt::Key_F1)},
+       {},
+       false,
+       [](const CommandTargets &t) { ShowHelpWindow(t.Form); }},
       {CommandId::Start,
        QStringLiteral("Rita bilden, eller avbryt ritningen medan den p\u00e5g\u00e5r"),
        {Keys(Qt::Key_F5)},
@@ -104,6 +111,24 @@ QString KeyText(CommandId id) {
   for (const QKeySequence &key : Command(id).Keys)
     keys << key.toString(QKeySequence::PortableText);
   return keys.join(QStringLiteral(", "));
+}
+
+std::vector<HelpLine> HelpLines() {
+  std::vector<HelpLine> lines;
+  for (const WindowCommand &command : WindowCommands()) {
+    QStringList how;
+    if (!command.Keys.isEmpty()) how << KeyText(command.Id);
+    if (!command.Mouse.isEmpty()) how << command.Mouse;
+    lines.push_back({how.join(QStringLiteral(", ")), command.Help});
+  }
+  return lines;
+}
+
+QString HelpText() {
+  QStringList text;
+  for (const HelpLine &line : HelpLines())
+    text << line.How + QStringLiteral(": ") + line.What;
+  return text.join(QLatin1Char('\n'));
 }
 
 void BindCommands(QWidget *window, const CommandTargets &targets) {

@@ -27,7 +27,7 @@ struct CommandTargets {
   ViewKeeper &Keeper;
 };
 
-enum class CommandId { Start, Cancel, Exit, Back, Forward, Save, Copy, Open, ZoomBand, Reset };
+enum class CommandId { Start, Cancel, Exit, Back, Forward, Save, Copy, Open, ZoomBand, Reset, Help };
 
 struct WindowCommand {
   CommandId Id;
@@ -48,6 +48,17 @@ const WindowCommand &Command(CommandId id);
 
 // The keys of a command as the help and the descriptions write them ("Alt+Left, Ctrl+Z").
 QString KeyText(CommandId id);
+
+// One row of the table as the help lists it: how to reach the command (its
+// keys, then its mouse action) and what it does.
+struct HelpLine {
+  QString How;
+  QString What;
+};
+std::vector<HelpLine> HelpLines();
+// The same rows as plain text, one a line ("F5: Rita bilden, ..."), for
+// assistive technology.
+QString HelpText();
 
 // Binds every key of the table to `window`, its commands acting on `targets`.
 void BindCommands(QWidget *window, const CommandTargets &targets);

@@ -28,4 +28,18 @@ inline QString StatusDone(const QString &seconds) {
   return QStringLiteral("Uppritad p\u00e5 ") + seconds + QStringLiteral(" s   ");
 }
 
+// The picture's tooltip while a band can be drawn on it.
+inline const QString PictureToolTip = QStringLiteral(
+    "Dra med v\u00e4nster knapp: zooma \u00b7 Hjul: zooma in/ut \u00b7 H\u00f6ger knapp: startvyn");
+
+// The help window (F1).
+inline const QString HelpTitle = QStringLiteral("Hj\u00e4lp f\u00f6r Vortelia");
+inline const QString HelpListName = QStringLiteral("Tangenter och mus\u00e5tg\u00e4rder");
+inline const QString HelpHowHeading = QStringLiteral("Tangent eller mus");
+inline const QString HelpWhatHeading = QStringLiteral("Vad den g\u00f6r");
+inline const QString HelpSavedPictures = QStringLiteral(
+    "En sparad bild b\u00e4r sin vy: vortelia-render --view bild.png -o ny.png ritar den igen, "
+    "pixel f\u00f6r pixel.");
+inline const QString HelpClose = QStringLiteral("St\u00e4ng");
+
 } // namespace vortelia::texts

@@ -198,7 +198,11 @@ bool PictureBox::ShowRows(const QImage &bitmap, int firstRow, int endRow) {
   return true;
 }
 
+void PictureBox::SetToolTipSource(std::function<QString()> toolTip) { toolTip_ = std::move(toolTip); }
+
 bool PictureBox::event(QEvent *event) {
+  // The tooltip as it stands now; Qt shows it, or none when it is empty.
+  if (event->type() == QEvent::ToolTip && toolTip_) setToolTip(toolTip_());
   const bool handled = QWidget::event(event);
   // Qt tells the widgets of a window that moved to another screen; a ratio
   // that changed with it is reported once.

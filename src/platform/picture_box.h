@@ -78,6 +78,9 @@ public:
   // Rows of the render drawn so far out of its rows; a change is announced as
   // a change of the accessible value.
   void SetProgress(int rowsDone, int rows);
+  // The tooltip, asked of the owner each time one is about to show; an empty
+  // text shows none.
+  void SetToolTipSource(std::function<QString()> toolTip);
   int RowsDone() const { return rowsDone_; }
   int Rows() const { return rows_; }
 
@@ -113,6 +116,7 @@ private:
   std::uint64_t wholeCopies_ = 0;
   std::function<QString()> describe_;
   std::function<QString()> value_;
+  std::function<QString()> toolTip_;
   qreal ratio_ = 0; // the device pixel ratio last seen
   int rowsDone_ = 0;
   int rows_ = 0;

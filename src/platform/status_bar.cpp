@@ -5,6 +5,8 @@
 #include <QSizeGrip>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 #include "platform/accessible_controls.h"
 
 namespace vortelia::platform {
@@ -23,10 +25,11 @@ void StatusBar::SetPanels(std::vector<StatusPanel> panels) {
   update();
 }
 
-void StatusBar::SetPanelText(int index, const QString &text) {
+void StatusBar::SetPanelText(int index, const QString &text, Qt::TextElideMode elide) {
   StatusPanel &panel = panels_.at(static_cast<std::size_t>(index));
-  if (panel.Text == text) return;
+  if (panel.Text == text && panel.Elide == elide) return;
   panel.Text = text;
+  panel.Elide = elide;
   update(PanelRect(index));
   // The bar's accessible name is its panels' texts: a screen reader hears the change.
   QAccessibleEvent changed(this, QAccessible::NameChanged);
@@ -47,6 +50,16 @@ QRect StatusBar::PanelRect(int index) const {
   return QRect(QPoint(left, PanelGap), QPoint(right - 1, height() - 1));
 }
 
+QRect StatusBar::PanelTextRect(int index) const {
+  return PanelRect(index).adjusted(TextMargin, 0, -TextMargin, 0);
+}
+
+QString StatusBar::ShownText(int index) const {
+  const StatusPanel &panel = Panel(index);
+  if (panel.Elide == Qt::ElideNone) return panel.Text;
+  return fontMetrics().elidedText(panel.Text, panel.Elide, std::max(PanelTextRect(index).width(), 0));
+}
+
 void StatusBar::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
@@ -56,8 +69,7 @@ void StatusBar::paintEvent(QPaintEvent *) {
     if (box.width() <= 0) continue;
     if (panel.Bevel == PanelBevel::Lowered) qDrawShadePanel(&painter, box, palette(), true, 1);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(box.adjusted(TextMargin, 0, -TextMargin, 0),
-                     static_cast<int>(panel.Alignment | Qt::AlignVCenter), panel.Text);
+    painter.drawText(PanelTextRect(i), static_cast<int>(panel.Alignment | Qt::AlignVCenter), ShownText(i));
   }
 }
 

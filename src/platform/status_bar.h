@@ -20,6 +20,8 @@ struct StatusPanel {
   int Width = 50;
   Qt::Alignment Alignment = Qt::AlignLeft;
   PanelBevel Bevel = PanelBevel::Lowered;
+  // How a text too wide for the panel is shortened; none: it is clipped.
+  Qt::TextElideMode Elide = Qt::ElideNone;
 };
 
 class StatusBar : public QWidget {
@@ -30,10 +32,17 @@ public:
   void SetPanels(std::vector<StatusPanel> panels);
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   const StatusPanel &Panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
-  void SetPanelText(int index, const QString &text);
+  // A text too wide for its panel is clipped, unless `elide` shortens it.
+  void SetPanelText(int index, const QString &text, Qt::TextElideMode elide = Qt::ElideNone);
   void SetPanelWidth(int index, int width);
   // Where a panel is drawn: the last one always reaches the right end.
   QRect PanelRect(int index) const;
+  // Where a panel's text is drawn, inside its edge.
+  QRect PanelTextRect(int index) const;
+  // A panel's text as it is drawn: whole when it fits or is clipped, else
+  // shortened as its text asked (a long file name keeps its start and its end).
+  QString ShownText(int index) const;
+  QSizeGrip *SizeGrip() const { return grip_; }
 
 protected:
   void paintEvent(QPaintEvent *event) override;

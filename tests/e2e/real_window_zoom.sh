@@ -7,8 +7,13 @@
 # it must ignore (it takes no notice of its command line): "-platform
 # offscreen" would otherwise keep the window off the X display. At scale 1 it
 # then goes back with Alt+Left, saves with Ctrl+S through the save dialog
+<<<<<<< HEAD
 # driven by the keyboard, and checks that vortelia-render draws the saved
 # file again. At both scales the program has Qt's Swedish catalogue loaded.
+=======
+# driven by the keyboard, checks that vortelia-render draws the saved file
+# again, and opens the help window with F1 and closes it with Escape.
+>>>>>>> help
 # Usage: real_window_zoom.sh VORTELIA VORTELIA_RENDER
 set -euo pipefail
 vortelia="$1"
@@ -76,6 +81,29 @@ history_and_save() {
   [ "$differ" = "0" ] || { echo "vortelia-render --view of the saved file differs in $differ pixels"; return 1; }
 }
 
+# At scale 1, last: F1 opens the help window, Escape closes it again.
+help_window() {
+  xdotool windowfocus --sync "$win"
+  xdotool key F1
+  local help
+  help=$(window_named '^Hj.*Vortelia$')
+  [ -n "$help" ] || { echo "F1 opened no help window"; return 1; }
+  for _ in $(seq 100); do
+    xdotool windowfocus "$help" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$help" ] &&
+      xdotool search --onlyvisible --name '^Hj.*Vortelia$' 2>/dev/null | grep -qx "$help" && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$help" ] || { echo "the help window did not take the focus"; return 1; }
+  xdotool key Escape
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Hj.*Vortelia$' 2>/dev/null | grep -qx "$help" || return 0
+    sleep 0.1
+  done
+  echo "Escape did not close the help window"
+  return 1
+}
+
 # Runs the window at scale $1 (1 or 2) through start, render and zoom.
 run_at_scale() {
   local s="$1"
@@ -140,8 +168,13 @@ run_at_scale() {
   xdotool mousemove $((picture_x + 190 * s)) $((picture_y + 120 * s))
   xdotool mousemove $((picture_x + 285 * s)) $((picture_y + 180 * s))
   xdotool mouseup 1
+  # Off the picture, so that its tooltip does not cover the pixels compared.
+  xdotool mousemove $((X + 200 * s)) $((Y + 335 * s))
   wait_for "expected-zoomed-$s.png" "shown-zoomed-$s.png"
-  if [ "$s" = 1 ]; then history_and_save; fi
+  if [ "$s" = 1 ]; then
+    history_and_save
+    help_window
+  fi
 
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -155,4 +188,4 @@ run_at_scale() {
 
 run_at_scale 1
 run_at_scale 2
-echo "real window at scales 1 and 2: default and zoomed pictures match the renderer; at 1 the back picture too, and the saved file is drawn again exactly"
+echo "real window at scales 1 and 2: default and zoomed pictures match the renderer; at 1 the back picture too, the saved file is drawn again exactly, and F1 and Escape open and close the help"

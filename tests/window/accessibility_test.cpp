@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QSizeGrip>
 #include <QToolButton>
 
 #include "window_fixture.h"
@@ -84,6 +85,54 @@ TEST_F(WindowTest, PictureIsDescribedByTheViewItShows) {
   EXPECT_EQ(Text(form->cmdStart, QAccessible::Name), "Starta");
   QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(3, 3));
   EXPECT_TRUE(Text(form->PaintBox1, QAccessible::Description).contains("Tryck på starta"));
+}
+
+TEST_F(WindowTest, TheWindowIsAFrameAndItsFrameAndGripAreNamed) {
+  QAccessibleInterface *window = QAccessible::queryAccessibleInterface(form.get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(window->text(QAccessible::Name), "Vortelia");
+  EXPECT_EQ(Text(form->Bevel1, QAccessible::Name), "Ram runt bilden");
+  auto *grip = form->StatusBar1->findChild<QSizeGrip *>();
+  ASSERT_NE(grip, nullptr);
+  EXPECT_EQ(Text(grip, QAccessible::Name), "Storleksgrepp");
+}
+
+// After a cancel or a reset no rows are drawn any more; a reset during a
+// render leaves the rest of that render to draw, and the picture says so.
+TEST_F(WindowTest, ProgressIsZeroAfterACancelOrAReset) {
+  QAccessibleValueInterface *progress =
+      QAccessible::queryAccessibleInterface(form->PaintBox1)->valueInterface();
+  ASSERT_NE(progress, nullptr);
+  const auto rightClick = [&] { QTest::mouseClick(form->PaintBox1, Qt::RightButton, {}, QPoint(5, 5)); };
+
+  AfterRows(20, [&] { QTest::mouseClick(form->cmdStart, Qt::LeftButton); });
+  Press();
+  ASSERT_EQ(Status(1), "Avbruten.");
+  EXPECT_EQ(progress->currentValue().toInt(), 0) << "cancelled";
+
+  Press();
+  ASSERT_EQ(progress->currentValue().toInt(), 239);
+  rightClick();
+  EXPECT_EQ(progress->currentValue().toInt(), 0) << "reset after a finished render";
+
+  int valueAfterReset = -1;
+  QString described;
+  AfterRows(20, [&] {
+    rightClick();
+    valueAfterReset = progress->currentValue().toInt();
+    described = Text(form->PaintBox1, QAccessible::Description);
+  });
+  Press();
+  EXPECT_EQ(valueAfterReset, 0) << "reset during a render";
+  EXPECT_EQ(described, "Resten av den pågående ritningen; startvyn är vald");
+  // The render drew its remaining rows over the start screen.
+  EXPECT_EQ(progress->currentValue().toInt(), 239);
+  EXPECT_EQ(Text(form->PaintBox1, QAccessible::Description),
+            "Resten av den senaste ritningen; startvyn är vald");
+  rightClick();
+  EXPECT_TRUE(Text(form->PaintBox1, QAccessible::Description).contains("Tryck på starta"));
+  EXPECT_EQ(progress->currentValue().toInt(), 0);
 }
 
 // Records the accessibility events that the window sends while it is alive.

@@ -1,11 +1,15 @@
 // Where the controls differ from Qt's defaults: texts written into fields
 // show from their start, the scheme list's items are 13 pixels high, and the
-// wheel changes the scheme only while the list has the keyboard focus.
+// wheel changes the scheme only while the list has the keyboard focus; every
+// text the program puts into status panel 1 fits it at the window's first size.
 
 #include <QAbstractItemView>
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "main/keeper_texts.h"
+#include "main/window_texts.h"
+#include "numbers/number_formats.h"
 #include "window_fixture.h"
 
 namespace vortelia::testing {
@@ -89,6 +93,45 @@ TEST_F(Readable, WheelChangesTheSchemeOnlyWhenTheListHasTheFocus) {
   Wheel(-120);
   EXPECT_EQ(form->cmbColorScheme->currentIndex(), 1);
   EXPECT_TRUE(Status(1).startsWith("Uppritad")) << "a chosen scheme draws the picture";
+}
+
+// Measured with the bar's own font in the panel's text area at the stored
+// client size, where panel 1 is 243 pixels wide.
+TEST_F(Readable, EveryStatusTextFitsPanelOneAtTheFirstSize) {
+  platform::StatusBar *bar = form->StatusBar1;
+  ASSERT_EQ(bar->Panel(1).Width, 243);
+  const DecimalSeparator comma = DecimalSeparator::Comma();
+  QStringList texts = {texts::CreditLine, texts::StatusWorking, texts::StatusCancelled,
+                       texts::NoPictureToSave, texts::NoPictureToCopy, texts::WaitForPicture,
+                       texts::MixedPicture, texts::PictureCopied, texts::PictureSaved(texts::SuggestedName),
+                       texts::PictureSaved("mandelbrot-detalj-2.png"),
+                       // The wheel's limits.
+                       QString::fromUtf8("Det går inte att zooma in längre."),
+                       QString::fromUtf8("Det går inte att zooma ut längre.")};
+  // The longest times: up to the tick counter's whole range.
+  for (const Extended seconds : {0.0L, 99999.99L, 999999.5L, 4294967.295L})
+    texts << texts::StatusDone(QString::fromStdString(FormatSeconds(seconds, comma)));
+  const QFontMetrics metrics(bar->font());
+  for (const QString &text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    bar->SetPanelText(1, text);
+    EXPECT_LE(metrics.horizontalAdvance(text), bar->PanelTextRect(1).width());
+    EXPECT_EQ(bar->ShownText(1), text) << "shown whole";
+  }
+  EXPECT_EQ(texts::MixedPicture, QString::fromUtf8("Gränsen ändrades under ritningen; rita om."));
+
+  // A saved file's name too long for the panel keeps its start and its end;
+  // the program's other texts are clipped as they always were.
+  const QString longName = QString(60, 'w') + ".png";
+  bar->SetPanelText(1, texts::PictureSaved(longName), Qt::ElideMiddle);
+  const QString shown = bar->ShownText(1);
+  EXPECT_TRUE(shown.startsWith("Sparad: www")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("w.png")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026)));
+  EXPECT_LE(metrics.horizontalAdvance(shown), bar->PanelTextRect(1).width());
+  EXPECT_EQ(bar->Panel(1).Text, texts::PictureSaved(longName)) << "the panel keeps the whole text";
+  bar->SetPanelText(1, texts::PictureSaved(longName));
+  EXPECT_EQ(bar->ShownText(1), texts::PictureSaved(longName)) << "clipped, not shortened";
 }
 
 } // namespace
