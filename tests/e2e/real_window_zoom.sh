@@ -7,13 +7,9 @@
 # it must ignore (it takes no notice of its command line): "-platform
 # offscreen" would otherwise keep the window off the X display. At scale 1 it
 # then goes back with Alt+Left, saves with Ctrl+S through the save dialog
-<<<<<<< HEAD
-# driven by the keyboard, and checks that vortelia-render draws the saved
-# file again. At both scales the program has Qt's Swedish catalogue loaded.
-=======
 # driven by the keyboard, checks that vortelia-render draws the saved file
-# again, and opens the help window with F1 and closes it with Escape.
->>>>>>> help
+# again, and opens the help window with F1 and closes it with Escape. At both
+# scales the program has Qt's Swedish catalogue loaded.
 # Usage: real_window_zoom.sh VORTELIA VORTELIA_RENDER
 set -euo pipefail
 vortelia="$1"
