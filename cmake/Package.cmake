@@ -12,7 +12,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Its user interface is in Swedish.\n"
   ".\n"
   "The package also holds vortelia-render, which renders the same pictures\n"
-  "from the command line into PNG or PPM files.")
+  "from the command line into PNG or PPM files, and zoom movies whose every\n"
+  "frame is such a picture into MP4 (H.264) files or PNG sequences.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -27,5 +28,40 @@ if(TARGET vortelia)
   # own Swedish texts for its dialogs (qt_sv.qm) come with the translations.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-translations-l10n")
 endif()
+
+# The runtime libraries (libpng, zlib, Qt, and libavcodec, libavformat,
+# libavutil and libswscale for the movies) come from dpkg-shlibdeps above.
+#
+# The copyright file: Debian's libavcodec links libx264 (GPL-2+), so the
+# programs, taken with the libraries they link, are GPL-2+ as a whole.
+file(WRITE ${PROJECT_BINARY_DIR}/package/copyright
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: Vortelia\n"
+  "Upstream-Contact: Vortelia developers <dev@vortelia.org>\n"
+  "Source: https://vortelia.org\n"
+  "\n"
+  "Files: *\n"
+  "Copyright: Vortelia developers\n"
+  "License: GPL-2+\n"
+  "Comment: vortelia-render writes H.264 video through libavcodec, which Debian\n"
+  " builds with libx264, licensed under the GNU General Public License version 2\n"
+  " or later. The binary package, its programs taken as a whole with the\n"
+  " libraries they link, is therefore distributed under the GNU General Public\n"
+  " License, version 2 or (at your option) any later version.\n"
+  "\n"
+  "License: GPL-2+\n"
+  " This program is free software; you can redistribute it and/or modify it\n"
+  " under the terms of the GNU General Public License as published by the Free\n"
+  " Software Foundation; either version 2 of the License, or (at your option)\n"
+  " any later version.\n"
+  " .\n"
+  " This program is distributed in the hope that it will be useful, but WITHOUT\n"
+  " ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or\n"
+  " FITNESS FOR A PARTICULAR PURPOSE. See the GNU General Public License for\n"
+  " more details.\n"
+  " .\n"
+  " On Debian systems, the complete text of the GNU General Public License\n"
+  " version 2 can be found in /usr/share/common-licenses/GPL-2.\n")
+install(FILES ${PROJECT_BINARY_DIR}/package/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vortelia)
 
 include(CPack)

@@ -41,7 +41,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Maintainer)" = "Vortelia developers <dev@vortelia.org>" ] || fail "Maintainer is '$(field Maintainer)'"
 depends=$(field Depends)
 depend_names=$(sed -E 's/ *\([^)]*\)//g; s/ *[,|] */\n/g' <<<"$depends")
-required_libs=(libc6 libstdc++6 libpng16-16 zlib1g)
+required_libs=(libc6 libstdc++6 libpng16-16 zlib1g libavcodec59 libavformat59 libavutil57 libswscale6)
 [ "$window" = 1 ] && required_libs+=(libqt6widgets6 libqt6gui6 libqt6core6)
 for lib in "${required_libs[@]}"; do
   grep -qxF "$lib" <<<"$depend_names" || fail "Depends lacks $lib: $depends"
@@ -50,7 +50,7 @@ done
 # Exactly the expected files, no more and no fewer.
 dpkg-deb -x "$deb" "$scratch/root"
 root="$scratch/root/usr"
-expected=(bin/vortelia-render)
+expected=(bin/vortelia-render share/doc/vortelia/copyright)
 for size in "${ICON_SIZES[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$APP_ID.png")
 done
@@ -73,6 +73,10 @@ for program in "$root"/bin/*; do
     fail "$program needs a library that is not there"
   fi
 done
+
+# The copyright file: libavcodec links libx264, so the package is GPL-2+ as a whole.
+grep -q '^License: GPL-2+$' "$root/share/doc/vortelia/copyright" ||
+  fail "the copyright file does not give the package's licence as GPL-2+"
 
 # The icons: PNG pictures of the size their folder names.
 for size in "${ICON_SIZES[@]}"; do
@@ -120,7 +124,8 @@ grep -qF "Vortelia $version" <<<"$man_text" || fail "$man_page does not name Vor
 ! grep -qE '@[A-Z_]+@' <<<"$man_text" || fail "$man_page holds an unconfigured @VARIABLE@"
 options() { grep -oE '(^|[^[:alnum:]-])--?[a-z][a-z-]*' | sed -E 's/^[^-]//' | sort -u; }
 help_options=$(options <<<"$help")
-man_options=$(options <<<"$man_text")
+# The EXAMPLES section also runs other programs with their own options.
+man_options=$(sed '/^EXAMPLES$/,/^[A-Z]/{/^EXAMPLES$/d;/^[^A-Z]/d}' <<<"$man_text" | options)
 if [ "$help_options" != "$man_options" ]; then
   diff <(echo "$help_options") <(echo "$man_options") >&2 || true
   fail "the manual page and --help name different options (< --help only, > manual only)"

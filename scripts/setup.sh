@@ -9,6 +9,7 @@ packages=(
   qt6-translations-l10n qt6-l10n-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg parallel
   fonts-liberation2 fonts-dejavu-core
   locales
   xvfb xauth xdotool x11-apps imagemagick

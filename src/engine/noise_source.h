@@ -1,7 +1,8 @@
 #pragma once
 // The noise of the schemes "Blå-röd" and "Weirdo": one 64-bit linear
 // congruential state for the whole process, starting at 1; only a picture
-// drawn again from a saved state (the renderer's --view) sets it.
+// drawn again from a saved state (the renderer's --view) and each frame of
+// the renderer's movies, which starts from a state of its own, set it.
 
 #include <cstdint>
 
@@ -22,6 +23,23 @@ public:
   }
 
   std::uint64_t State() const { return state_; }
+
+  // The state after `draws` more draws from `state` (counted mod 2^64), in as
+  // many rounds as `draws` has bits: the step x -> Multiplier x + 1 is applied
+  // 2^i times at once by composing the map of 2^(i-1) steps with itself.
+  static constexpr std::uint64_t StateAfter(std::uint64_t state, std::uint64_t draws) {
+    std::uint64_t timesAll = 1, plusAll = 0;              // the steps taken so far: x -> timesAll x + plusAll
+    std::uint64_t timesPower = Multiplier, plusPower = 1; // 2^i steps: x -> timesPower x + plusPower
+    for (; draws != 0; draws >>= 1) {
+      if ((draws & 1) != 0) {
+        timesAll *= timesPower;
+        plusAll = plusAll * timesPower + plusPower;
+      }
+      plusPower *= timesPower + 1;
+      timesPower *= timesPower;
+    }
+    return timesAll * state + plusAll;
+  }
   // Continues from a state recorded earlier, to draw a saved picture's noise again.
   void SetState(std::uint64_t state) { state_ = state; }
 

@@ -85,8 +85,13 @@ std::optional<mode_t> PermissionsOfFile(const std::string &path) {
 
 } // namespace
 
-void WriteFileAtomically(const std::string &path, const std::function<void(const ByteWriter &)> &produce,
-                         const WriterFilter &filter) {
+namespace {
+
+// Creates the temporary file beside `path`, lets `produce` write it through
+// `fd`, and puts it in place.
+void WriteThroughTemporary(const std::string &path,
+                           const std::function<void(int fd, const ByteWriter &checked)> &produce,
+                           const WriterFilter &filter) {
   std::string temporary;
   const int fd = CreateTemporary(FolderOf(path), temporary);
   if (fd < 0) throw FileWriteError(path, "cannot create a file in its folder", errno);
@@ -102,7 +107,7 @@ void WriteFileAtomically(const std::string &path, const std::function<void(const
   };
   const ByteWriter writer = filter ? filter(toFile) : toFile;
   try {
-    produce([&](const std::uint8_t *data, std::size_t size) {
+    produce(fd, [&](const std::uint8_t *data, std::size_t size) {
       errno = 0;
       if (!writer(data, size)) throw FileWriteError(path, "cannot write", errno != 0 ? errno : EIO);
       return true;
@@ -126,6 +131,25 @@ void WriteFileAtomically(const std::string &path, const std::function<void(const
     ::fsync(folder);
     ::close(folder);
   }
+}
+
+} // namespace
+
+void WriteFileAtomically(const std::string &path, const std::function<void(const ByteWriter &)> &produce,
+                         const WriterFilter &filter) {
+  WriteThroughTemporary(
+      path, [&](int, const ByteWriter &checked) { produce(checked); }, filter);
+}
+
+void WriteSeekableFileAtomically(const std::string &path,
+                                 const std::function<void(const ByteWriter &, const ByteSeeker &)> &produce) {
+  WriteThroughTemporary(path,
+                        [&](int fd, const ByteWriter &checked) {
+                          produce(checked, [fd](std::int64_t offset, int whence) -> std::int64_t {
+                            return ::lseek(fd, static_cast<off_t>(offset), whence);
+                          });
+                        },
+                        {});
 }
 
 } // namespace vortelia

@@ -38,4 +38,15 @@ private:
 void WriteFileAtomically(const std::string &path, const std::function<void(const ByteWriter &)> &produce,
                          const WriterFilter &filter = {});
 
+// Moves the position of the next write in the file being written, as lseek(2)
+// does (whence SEEK_SET, SEEK_CUR or SEEK_END); the new position, or -1 when it
+// cannot (errno says why).
+using ByteSeeker = std::function<std::int64_t(std::int64_t offset, int whence)>;
+
+// As WriteFileAtomically, for a producer that goes back to fill in what it
+// wrote before (a video container's sizes): it also gets the seeker of the
+// temporary file.
+void WriteSeekableFileAtomically(const std::string &path,
+                                 const std::function<void(const ByteWriter &, const ByteSeeker &)> &produce);
+
 } // namespace vortelia

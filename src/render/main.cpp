@@ -23,6 +23,7 @@
 #include "picture/png_stream.h"
 #include "picture/view_png.h"
 #include "render/image_writer.h"
+#include "render/movie_render.h"
 #include "render/progress_bar.h"
 #include "render/render_options.h"
 #include "render/view_setup.h"
@@ -96,7 +97,11 @@ void PrintUsageError(const std::string &what) {
   std::cerr << Program << what << "\nTry 'vortelia-render --help' for more information.\n";
 }
 
+// What an interrupted movie's PNG sequence left.
+std::string movieInterruptNote;
+
 int Run(const RenderOptions &options) {
+  if (options.Movie()) return RunMovie(options, StopWhenInterrupted, movieInterruptNote);
   const RenderView view = BuildView(options);
   const ViewBounds &bounds = view.View.Bounds;
   if (options.PrintBounds) PrintBounds(bounds);
@@ -157,7 +162,11 @@ int Run(const RenderOptions &options) {
   const std::uint64_t noiseAtStart = NoiseSource::Instance().State();
   const std::int32_t compressing = useFast && threads > 1 ? threads : 0;
   switch (output) {
-  case OutputKind::None: renderOnce(intoScratch, {}); break;
+  case OutputKind::None:
+  case OutputKind::Mp4:         // a movie's, made by RunMovie
+  case OutputKind::PngSequence: // likewise
+    renderOnce(intoScratch, {});
+    break;
   case OutputKind::Png:
     WriteFileAtomically(*options.Output, [&](const ByteWriter &write) {
       // The PNG carries the view of the picture, and the noise it started from.
@@ -240,9 +249,13 @@ int main(int argc, char **argv) {
   try {
     return Run(options);
   } catch (const Interrupted &interrupted) {
-    std::cerr << Program << "interrupted"
-              << (options.Output && *options.Output != "-" ? ": " + *options.Output + " was not written" : "")
-              << '\n';
+    if (options.OutputAs == OutputKind::PngSequence)
+      std::cerr << Program << "interrupted: " << movieInterruptNote << '\n';
+    else
+      std::cerr << Program << "interrupted"
+                << (options.Output && *options.Output != "-" ? ": " + *options.Output + " was not written"
+                                                             : "")
+                << '\n';
     // Ends by the signal, as the shell expects of an interrupted program.
     std::signal(interrupted.Signal, SIG_DFL);
     std::raise(interrupted.Signal);

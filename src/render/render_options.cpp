@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "engine/color_schemes.h"
 #include "numbers/number_formats.h"
+#include "render/png_sequence.h"
 
 namespace vortelia::render {
 
@@ -74,6 +75,42 @@ std::uint64_t ParseNoiseState(const std::string &text) {
   return state;
 }
 
+// A whole number from `low` to `high`, for the option `name`.
+std::int32_t ParseWholeIn(const std::string &text, const std::string &name, std::int32_t low,
+                          std::int32_t high) {
+  const std::int32_t value = ParseWhole(text, name);
+  if (value < low || value > high)
+    throw UsageError(name + ": must be from " + std::to_string(low) + " to " + std::to_string(high));
+  return value;
+}
+
+// XMIN,XMAX,YMIN,YMAX: four bound texts, converted like the bound fields
+// when the movie is set up.
+std::vector<std::string> ParseMovieBounds(const std::string &text) {
+  std::vector<std::string> bounds;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    bounds.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (bounds.size() != 4)
+    throw UsageError("--movie-to-bounds: expected XMIN,XMAX,YMIN,YMAX, got '" + text + "'");
+  return bounds;
+}
+
+FrameRange ParseFrameRange(const std::string &text) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string::npos || dash == 0)
+    throw UsageError("--frames-range: expected A-B, got '" + text + "'");
+  FrameRange range;
+  range.First = ParseWhole(text.substr(0, dash), "--frames-range");
+  range.Last = ParseWhole(text.substr(dash + 1), "--frames-range");
+  if (range.First < 0 || range.Last < range.First)
+    throw UsageError("--frames-range: expected A-B with 0 <= A <= B, got '" + text + "'");
+  return range;
+}
+
 ZoomBand ParseZoom(const std::string &text) {
   ZoomBand band{};
   std::int32_t *corners[] = {&band.X1, &band.Y1, &band.X2, &band.Y2};
@@ -102,6 +139,20 @@ OutputKind OutputKindOf(const std::string &name) {
   if (name.ends_with(".png") || name.ends_with(".PNG")) return OutputKind::Png;
   if (name.ends_with(".ppm") || name.ends_with(".PPM")) return OutputKind::PpmFile;
   throw UsageError("unknown picture format of " + name + ": use .png, .ppm or -");
+}
+
+OutputKind MovieOutputKindOf(const std::string &name) {
+  if (name.ends_with(".mp4") || name.ends_with(".MP4")) return OutputKind::Mp4;
+  if (IsPngSequenceName(name)) return OutputKind::PngSequence;
+  throw UsageError("a movie is written as NAME.mp4 or as PNG files NAME-%05d.png (one %0Nd, N from 1 to 9), "
+                   "not " +
+                   name);
+}
+
+const std::vector<std::string> &EncoderPresets() {
+  static const std::vector<std::string> presets{"ultrafast", "superfast", "veryfast", "faster",   "fast",
+                                                "medium",    "slow",      "slower",   "veryslow", "placebo"};
+  return presets;
 }
 
 namespace {
@@ -173,6 +224,7 @@ std::vector<RenderOption> MakeOptionTable() {
            [](const Text &value, Options &options) {
              options.Repeat = ParseWhole(value, "--repeat");
              if (options.Repeat < 1) throw UsageError("--repeat: must be 1 or more");
+             options.RepeatGiven = true;
            }},
       {.Names = {"--engine"},
        .Value = "E",
@@ -218,8 +270,55 @@ std::vector<RenderOption> MakeOptionTable() {
              if (options.PngLevel < 0 || options.PngLevel > 9)
                throw UsageError("--png-level: must be from 0 to 9");
            }},
+      {.Names = {"--movie-to"},
+       .Value = "END.png",
+       .Help = {"make a zoom movie from the view above to the bounds of a saved picture",
+                "(only its bounds); the frames take the limit, scheme, size and noise state",
+                "above, their size 1280x720 unless --size or --view gives one"},
+       .Read = [](const Text &value, Options &options) { options.MovieToFile = value; }},
+      {.Names = {"--movie-to-bounds"},
+       .Value = "B",
+       .SynopsisValue = "XMIN,XMAX,YMIN,YMAX",
+       .Help = {"the same to the bounds B, XMIN,XMAX,YMIN,YMAX, written like --xmin"},
+       .Read = [](const Text &value, Options &options) { options.MovieToBounds = ParseMovieBounds(value); }},
+      {.Names = {"--frames"},
+       .Value = "N",
+       .Help = {"the movie's number of frames, 2 to 100000 (default 10 x the frame rate)"},
+       .Read = [](const Text &value,
+                  Options &options) { options.Frames = ParseWholeIn(value, "--frames", 2, 100000); }},
+      {.Names = {"--fps"},
+       .Value = "F",
+       .Help = {"the movie's frames a second, 1 to 240 (default 30)"},
+       .Read = [](const Text &value,
+                  Options &options) { options.Fps = ParseWholeIn(value, "--fps", 1, 240); }},
+      {.Names = {"--frames-range"},
+       .Value = "A-B",
+       .Help = {"draw only frames A to B (from 0) of the movie, as the whole run draws",
+                "them: PNG files by their numbers in the whole movie, or an MP4 of its own"},
+       .Read = [](const Text &value, Options &options) { options.FramesRange = ParseFrameRange(value); }},
+      {.Names = {"--preset"},
+       .Value = "P",
+       .Help = {"the H.264 encoder's preset for an MP4, ultrafast to placebo (default", "veryfast)"},
+       .Read =
+           [](const Text &value, Options &options) {
+             const std::vector<std::string> &presets = EncoderPresets();
+             if (std::find(presets.begin(), presets.end(), value) == presets.end()) {
+               std::string names;
+               for (const std::string &preset : presets)
+                 names += (names.empty() ? "" : ", ") + preset;
+               throw UsageError("--preset: expected one of " + names + ", got '" + value + "'");
+             }
+             options.Preset = value;
+           }},
+      {.Names = {"--crf"},
+       .Value = "Q",
+       .Help = {"the MP4's quality as a constant rate factor, 0 (best) to 51 (default 20)"},
+       .Read = [](const Text &value,
+                  Options &options) { options.Crf = ParseWholeIn(value, "--crf", 0, 51); }},
       {.Names = {"--print-bounds"},
-       .Help = {"print the bounds Xmin Xmax Ymin Ymax after the zooms"},
+       .Help = {"print the bounds Xmin Xmax Ymin Ymax after the zooms; with a movie, a",
+                "line \"k Xmin Xmax Ymin Ymax\" for each frame k, and no frame is drawn",
+                "unless -o or --stats is given"},
        .Read = [](const Text &, Options &options) { options.PrintBounds = true; }},
       {.Names = {"--stats"},
        .Help = {"print the time, the iteration steps and steps per second, the time",
@@ -230,12 +329,11 @@ std::vector<RenderOption> MakeOptionTable() {
        .SynopsisValue = "FILE.png|FILE.ppm|-",
        .Help = {"write the picture: FILE.png (with its view in text chunks), FILE.ppm,",
                 "or - for PPM on standard output. Rows are written as they are done; a file",
-                "appears under its name only when complete (an interrupt removes it)"},
-       .Read =
-           [](const Text &value, Options &options) {
-             options.OutputAs = OutputKindOf(value);
-             options.Output = value;
-           }},
+                "appears under its name only when complete (an interrupt removes it).",
+                "A movie: NAME.mp4 (H.264, sides even), or NAME-%05d.png, a PNG a frame",
+                "named by its number (one %0Nd)"},
+       // The name is checked once all options are read: a movie takes other names.
+       .Read = [](const Text &value, Options &options) { options.Output = value; }},
       {.Names = {"-h", "--help"},
        .Help = {"show this help and exit"},
        .InSynopsis = false,
@@ -261,6 +359,37 @@ const std::vector<RenderOption> &RenderOptionTable() {
   return table;
 }
 
+namespace {
+
+// What the options mean together: the output name's format, and the options
+// that only a movie takes.
+void CheckCombination(RenderOptions &options) {
+  if (options.Output)
+    options.OutputAs = options.Movie() ? MovieOutputKindOf(*options.Output) : OutputKindOf(*options.Output);
+  if (options.MovieToFile && options.MovieToBounds)
+    throw UsageError("--movie-to and --movie-to-bounds: give the movie's end view once");
+  const std::pair<bool, const char *> movieOnly[] = {{options.Frames.has_value(), "--frames"},
+                                                     {options.Fps.has_value(), "--fps"},
+                                                     {options.FramesRange.has_value(), "--frames-range"},
+                                                     {options.Preset.has_value(), "--preset"},
+                                                     {options.Crf.has_value(), "--crf"}};
+  for (const auto &[given, name] : movieOnly)
+    if (given && !options.Movie())
+      throw UsageError(std::string(name) + " needs --movie-to or --movie-to-bounds");
+  if (!options.Movie()) return;
+  if (options.RepeatGiven) throw UsageError("--repeat: a movie draws each frame once");
+  for (const auto &[given, name] : {movieOnly[3], movieOnly[4]})
+    if (given && options.OutputAs != OutputKind::Mp4)
+      throw UsageError(std::string(name) + " needs an MP4 (-o NAME.mp4)");
+  const std::int32_t frames = options.MovieFrames();
+  if (options.FramesRange && options.FramesRange->Last >= frames)
+    throw UsageError("--frames-range: the movie's frames are 0 to " + std::to_string(frames - 1) + ", got " +
+                     std::to_string(options.FramesRange->First) + "-" +
+                     std::to_string(options.FramesRange->Last));
+}
+
+} // namespace
+
 RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
   RenderOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -282,6 +411,7 @@ RenderOptions ParseRenderOptions(const std::vector<std::string> &arguments) {
       option->Read(arguments[++i], options);
     }
   }
+  CheckCombination(options);
   return options;
 }
 
@@ -304,7 +434,8 @@ std::string UsageText() {
     line += " " + item;
   }
   text += line;
-  text += "\n\nRenders one view of the Mandelbrot set exactly as the Vortelia window draws it.\n\n";
+  text += "\n\nRenders one view of the Mandelbrot set exactly as the Vortelia window draws it,\n"
+          "or a zoom movie whose every frame is such a picture.\n\n";
 
   // The option list: the names of the options that share lines, then the
   // value; the lines in a column after the widest of these.

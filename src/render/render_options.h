@@ -20,8 +20,23 @@ struct ZoomBand {
 // Which engine computes the escape counts; both draw the same picture.
 enum class RenderEngine { Reference, Fast };
 
-// What -o writes: nothing, a PNG file, a PPM file, or PPM on standard output ("-").
-enum class OutputKind { None, Png, PpmFile, PpmStdout };
+// What -o writes: nothing, a PNG file, a PPM file, or PPM on standard output
+// ("-"); for a movie, an MP4 file or a sequence of PNG files, one a frame.
+enum class OutputKind { None, Png, PpmFile, PpmStdout, Mp4, PngSequence };
+
+// Frames First..Last of a movie, 0-based and inclusive.
+struct FrameRange {
+  std::int32_t First = 0;
+  std::int32_t Last = 0;
+};
+
+// A movie's defaults: its size when neither --size nor --view gives one, its
+// frame rate, and the encoder's preset and constant rate factor.
+inline constexpr std::int32_t MovieDefaultWidth = 1280;
+inline constexpr std::int32_t MovieDefaultHeight = 720;
+inline constexpr std::int32_t MovieDefaultFps = 30;
+inline constexpr const char *MovieDefaultPreset = "veryfast";
+inline constexpr std::int32_t MovieDefaultCrf = 20;
 
 struct RenderOptions {
   std::optional<std::string> XminText, XmaxText, YminText, YmaxText;
@@ -37,6 +52,16 @@ struct RenderOptions {
   std::optional<std::uint64_t> NoiseState;
   std::vector<ZoomBand> Zooms;
   std::int32_t Repeat = 1;
+  bool RepeatGiven = false;
+  // A zoom movie from the view above to the bounds of a saved picture, or to
+  // four bound texts (Xmin, Xmax, Ymin, Ymax) converted like the bound fields.
+  std::optional<std::string> MovieToFile;
+  std::optional<std::vector<std::string>> MovieToBounds;
+  std::optional<std::int32_t> Frames; // 2..100000; by default ten seconds' worth
+  std::optional<std::int32_t> Fps;    // 1..240
+  std::optional<FrameRange> FramesRange;
+  std::optional<std::string> Preset; // the H.264 encoder's preset
+  std::optional<std::int32_t> Crf;   // its constant rate factor, 0..51
   RenderEngine Engine = RenderEngine::Fast;
   std::int32_t Threads = 0; // threads computing counts with the fast engine; 0: one per hardware thread
   // The fast engine's kernel by name (portable, avx2, avx512); none: the fastest.
@@ -50,6 +75,12 @@ struct RenderOptions {
   OutputKind OutputAs = OutputKind::None;
   bool Help = false;
   bool Version = false;
+
+  bool Movie() const { return MovieToFile || MovieToBounds; }
+  std::int32_t MovieFps() const { return Fps.value_or(MovieDefaultFps); }
+  std::int32_t MovieFrames() const { return Frames.value_or(10 * MovieFps()); }
+  // The frames this run draws: --frames-range, else all.
+  FrameRange MovieRange() const { return FramesRange.value_or(FrameRange{0, MovieFrames() - 1}); }
 };
 
 // A command line that does not follow the usage.
@@ -90,6 +121,14 @@ std::string UsageText();
 // What a name given to -o writes; throws UsageError for a name without a
 // picture format (only "-" and names ending in .png, .PNG, .ppm or .PPM have one).
 OutputKind OutputKindOf(const std::string &name);
+
+// What a name given to -o writes with a movie: an MP4 file (a name ending in
+// .mp4 or .MP4) or a PNG sequence (see png_sequence.h); throws UsageError for
+// any other name.
+OutputKind MovieOutputKindOf(const std::string &name);
+
+// The presets of the H.264 encoder, from the fastest to the slowest.
+const std::vector<std::string> &EncoderPresets();
 
 // A scheme by its index or its name in any case; -1 when it is neither.
 std::int32_t SchemeOfText(const std::string &text);

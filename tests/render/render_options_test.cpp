@@ -53,6 +53,25 @@ const std::vector<ReadCase> &ReadCases() {
       {{"--threads", "256"}, [](const O &o) { return o.Threads == 256; }},
       {{"--kernel", "avx512"}, [](const O &o) { return o.Kernel == "avx512"; }},
       {{"--png-level", "0"}, [](const O &o) { return o.PngLevel == 0; }},
+      // A movie's options, each with what it needs besides.
+      {{"--movie-to", "end.png"}, [](const O &o) { return o.MovieToFile == "end.png" && o.Movie(); }},
+      {{"--movie-to-bounds", "-1, 0.5,-0.25,abc"},
+       [](const O &o) {
+         return o.MovieToBounds == std::vector<std::string>{"-1", " 0.5", "-0.25", "abc"} && o.Movie() &&
+                o.MovieFrames() == 300 && o.MovieRange().First == 0 && o.MovieRange().Last == 299;
+       }},
+      {{"--frames", "40", "--movie-to", "e.png"},
+       [](const O &o) { return o.Frames == 40 && o.MovieFrames() == 40 && o.MovieRange().Last == 39; }},
+      {{"--fps", "24", "--movie-to", "e.png"},
+       [](const O &o) { return o.MovieFps() == 24 && o.MovieFrames() == 240; }},
+      {{"--frames-range", "3-7", "--frames", "8", "--movie-to", "e.png"},
+       [](const O &o) { return o.MovieRange().First == 3 && o.MovieRange().Last == 7; }},
+      {{"--preset", "slow", "--movie-to", "e.png", "-o", "z.mp4"},
+       [](const O &o) { return o.Preset == "slow" && o.OutputAs == OutputKind::Mp4; }},
+      {{"--crf", "0", "--movie-to", "e.png", "-o", "z.MP4"},
+       [](const O &o) { return o.Crf == 0 && o.OutputAs == OutputKind::Mp4; }},
+      {{"-o", "frames/z-%05d.png", "--movie-to", "e.png"},
+       [](const O &o) { return o.OutputAs == OutputKind::PngSequence && o.Output == "frames/z-%05d.png"; }},
       {{"--print-bounds"}, [](const O &o) { return o.PrintBounds && !o.Stats; }},
       {{"--stats"}, [](const O &o) { return o.Stats && !o.PrintBounds; }},
       {{"-o", "-"}, [](const O &o) { return o.Output == "-" && o.OutputAs == OutputKind::PpmStdout; }},

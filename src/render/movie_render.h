@@ -1,0 +1,27 @@
+#pragma once
+// vortelia-render's zoom movies: the frames of the way from the start view to
+// the end view (movie_path.h), each drawn exactly as a picture of its bounds,
+// handed to the writer (an MP4 encoder, PNG files, or nothing) while the next
+// one is drawn.
+//
+// Frame k starts from the movie's start noise state advanced by k x W x H
+// draws, the most a W x H picture can take: every frame is drawn alone,
+// whatever was drawn before it, so a range of frames drawn apart is the same
+// as in the whole run.
+
+#include <functional>
+#include <string>
+
+#include "render/render_options.h"
+
+namespace vortelia::render {
+
+// Makes the movie of `options` (options.Movie()); returns the exit status.
+// `stopWhenInterrupted` is called after every row and throws to stop. Throws
+// UsageError for views the path cannot join and MP4 sides that are not even;
+// while an exception leaves, `interruptNote` is set to what of a PNG sequence
+// was written.
+int RunMovie(const RenderOptions &options, const std::function<void()> &stopWhenInterrupted,
+             std::string &interruptNote);
+
+} // namespace vortelia::render
