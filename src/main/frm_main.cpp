@@ -9,7 +9,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/color_schemes.h"
 #include "engine/count_colors.h"
@@ -22,6 +26,7 @@
 #include "main/window_commands.h"
 #include "main/window_layout.h"
 #include "main/window_texts.h"
+#include "main/zoom_notch.h"
 #include "numbers/number_formats.h"
 #include "platform/about_box.h"
 #include "platform/app_cursor.h"
@@ -55,6 +60,10 @@ using texts::CaptionStart;
 constexpr int StartScreenFontPixels = 21; // Arial 16 points at 96 dots per inch
 constexpr int RefreshEveryRows = 10;
 constexpr int SchemeItemHeight = 13;
+// The wheel's turn of one notch, in eighths of a degree, and how long a part
+// of one waits for the rest.
+constexpr int NotchAngle = 120;
+constexpr std::uint64_t WheelPauseMilliseconds = 500;
 
 // Colours a row, counting its pixels into `total` as they are written, also
 // those before a pixel whose reference count raises a fault. The count is kept
@@ -84,6 +93,36 @@ QString FormatBoundText(float value, const DecimalSeparator &separator) {
 
 float ReadBound(const QLineEdit *field, const DecimalSeparator &separator) {
   return StoreSingle(ParseBound(field->text().toStdString(), separator));
+}
+
+// The picture before the first row of a notch's render: new pixel (c, r) shows
+// pixel (floor((X1 W + c (X2 - X1)) / Wz), floor((Y1 H + r (Y2 - Y1)) / Hz)) of
+// the picture shown, black where that lies outside its W x H.
+QImage NotchPreview(const QImage &shown, const ZoomNotch &notch, std::int32_t width, std::int32_t height) {
+  const auto from = [](std::int64_t corner1, std::int64_t corner2, std::int64_t zoomSize, std::int64_t size,
+                       std::int64_t i) {
+    const std::int64_t n = corner1 * size + i * (corner2 - corner1);
+    return n / zoomSize - (n % zoomSize < 0 ? 1 : 0);
+  };
+  const QImage source = shown.convertToFormat(QImage::Format_RGB32);
+  const std::int64_t sourceWidth = std::min<std::int64_t>(width, source.width());
+  const std::int64_t sourceHeight = std::min<std::int64_t>(height, source.height());
+  QImage preview(width, height, QImage::Format_RGB32);
+  preview.fill(Qt::black);
+  std::vector<std::int64_t> columns(static_cast<std::size_t>(width));
+  for (std::int32_t c = 0; c < width; ++c)
+    columns[static_cast<std::size_t>(c)] = from(notch.X1, notch.X2, notch.Width, width, c);
+  for (std::int32_t r = 0; r < height; ++r) {
+    const std::int64_t row = from(notch.Y1, notch.Y2, notch.Height, height, r);
+    if (row < 0 || row >= sourceHeight) continue;
+    const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(static_cast<int>(row)));
+    auto *out = reinterpret_cast<QRgb *>(preview.scanLine(r));
+    for (std::int32_t c = 0; c < width; ++c) {
+      const std::int64_t column = columns[static_cast<std::size_t>(c)];
+      if (column >= 0 && column < sourceWidth) out[c] = in[column];
+    }
+  }
+  return preview;
 }
 
 } // namespace
@@ -171,6 +210,10 @@ void TfrmMain::BindEvents() {
           [this](Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
             Guarded([&] { Image1MouseUp(button, buttons, x, y); });
           });
+  connect(PaintBox1, &platform::PictureBox::Wheel, this,
+          [this](QPoint angle, Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y, quint64 time) {
+            Guarded([&] { Image1MouseWheel(angle, buttons, x, y, time); });
+          });
 }
 
 // ---------------------------------------------------------------- start-up
@@ -250,6 +293,9 @@ void TfrmMain::ResetView() {
   bandShown_ = false;
   // No rows of the start screen are drawn; a render that goes on counts again from its next refresh.
   PaintBox1->SetProgress(0, PaintBox1->Rows());
+  redraw_ = false;
+  preview_ = QImage();
+  previewFromRow_ = -1;
 }
 
 void TfrmMain::SetView(const ViewBounds &bounds) {
@@ -337,11 +383,26 @@ void TfrmMain::cmdStartClick() {
   if (Busy) return;
 
   EnterBusy();
-  PaintBox1->Canvas().BrushColor = Qt::black;
-  PaintBox1->FillRect(0, 0, PaintBox1->PixelWidth(), PaintBox1->PixelHeight());
-  StatusBar1->SetPanelText(1, texts::StatusWorking);
+  // A notch during the render stops it after its row; the notch's view is drawn next.
+  while (DrawView()) {
+  }
+}
+
+bool TfrmMain::DrawView() {
   const std::int32_t width = PaintBox1->PixelWidth();
   const std::int32_t height = PaintBox1->PixelHeight();
+  // A render started by a notch shows the notch's preview instead of the black fill.
+  const QImage preview = std::exchange(preview_, QImage());
+  if (preview.width() == width && preview.height() == height) {
+    PaintBox1->ShowBitmap(preview);
+    previewFromRow_ = 0;
+  } else {
+    PaintBox1->Canvas().BrushColor = Qt::black;
+    PaintBox1->FillRect(0, 0, width, height);
+  }
+  StatusBar1->SetPanelText(1, texts::StatusWorking);
+  renderWidth_ = width;
+  renderHeight_ = height;
 
   QImage RenderBitmap(width, height, QImage::Format_BGR888);
   RenderBitmap.fill(0);
@@ -356,9 +417,17 @@ void TfrmMain::cmdStartClick() {
     StepX = steps.StepX;
     StepY = steps.StepY;
     keeper_->RenderStarts();
-    RenderRows(RenderBitmap, width, height);
+    return RenderRows(RenderBitmap, width, height);
   } catch (...) {
     RenderBitmap = QImage();
+    // The rows not drawn are black, as without a preview.
+    if (previewFromRow_ >= 0) {
+      PaintBox1->Canvas().BrushColor = Qt::black;
+      PaintBox1->FillRect(0, previewFromRow_, width, height);
+      previewFromRow_ = -1;
+    }
+    redraw_ = false;
+    preview_ = QImage();
     ZoomEnabled = false;
     bandShown_ = false;
     ReturnToIdle(texts::StatusCancelled);
@@ -375,7 +444,7 @@ void TfrmMain::EnterBusy() {
   Busy = true;
 }
 
-void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height) {
+bool TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height) {
   const std::uint32_t start = platform::GetTickCount();
   PaintBox1->SetProgress(0, height);
   std::int32_t rowsDone = 0;
@@ -393,10 +462,8 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
     const fast::RowColoring coloring =
         ColorRowCounted(key, row, counts, countColors_, RenderBitmap.scanLine(row), pixelsComputed_);
     if (coloring.Stopped) {
-      RenderBitmap = QImage();
-      ResetView();
-      ReturnToIdle(texts::StatusCancelled);
-      return;
+      CancelRender(RenderBitmap);
+      return false;
     }
     ++rowsDone;
     if (rowsDone % RefreshEveryRows == 0) {
@@ -404,15 +471,35 @@ void TfrmMain::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t
       rowsShown = rowsDone;
     }
     platform::Application::ProcessMessages();
+    if (redraw_) {
+      // A notch put its view into the model and the fields: this render
+      // stops here, without the cancel path, unless a stop was asked for too.
+      if (CancelRequested) {
+        CancelRender(RenderBitmap);
+        return false;
+      }
+      redraw_ = false;
+      RenderBitmap = QImage();
+      rowsAhead_->Cancel();
+      return true;
+    }
   }
 
   ShowRendered(RenderBitmap, rowsShown, height);
+  previewFromRow_ = -1;
   keeper_->RenderFinished(RenderBitmap);
   RenderBitmap = QImage();
   const std::uint32_t end = platform::GetTickCount();
   const Extended seconds = static_cast<Extended>(static_cast<std::uint32_t>(end - start)) * 0.001L;
   // A stop request that came after the last row finds no pixel left: it is dropped.
   ReturnToIdle(texts::StatusDone(QString::fromStdString(FormatSeconds(seconds, separator_))));
+  return false;
+}
+
+void TfrmMain::CancelRender(QImage &RenderBitmap) {
+  RenderBitmap = QImage();
+  ResetView();
+  ReturnToIdle(texts::StatusCancelled);
 }
 
 void TfrmMain::ReturnToIdle(const QString &status) {
@@ -435,7 +522,12 @@ void TfrmMain::ReturnToIdle(const QString &status) {
 void TfrmMain::ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow) {
   ++refreshes_;
   PaintBox1->SetProgress(endRow, RenderBitmap.height());
-  if (!PaintBox1->ShowRows(RenderBitmap, firstRow, endRow)) PaintBox1->ShowBitmap(RenderBitmap);
+  if (!PaintBox1->ShowRows(RenderBitmap, firstRow, endRow)) {
+    PaintBox1->ShowBitmap(RenderBitmap);
+    previewFromRow_ = -1;
+  } else if (previewFromRow_ >= 0) {
+    previewFromRow_ = endRow;
+  }
   // A band being dragged stays on the new picture, so that it can be undrawn.
   if (bandShown_ && ZoomEnabled) PaintBox1->Rectangle(ZoomX1, ZoomY1, ZoomX2, ZoomY2);
 }
@@ -444,6 +536,7 @@ void TfrmMain::ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, s
 
 void TfrmMain::Image1MouseDown(Qt::MouseButton button, Qt::MouseButtons, int x, int y) {
   if (button == Qt::LeftButton) {
+    leftHeld_ = true;
     if (!ZoomEnabled) return;
     ZoomX1 = x;
     ZoomY1 = y;
@@ -470,6 +563,7 @@ void TfrmMain::Image1MouseMove(Qt::MouseButtons shift, int x, int y) {
 }
 
 void TfrmMain::Image1MouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, int y) {
+  if (button == Qt::LeftButton) leftHeld_ = false;
   if (button != Qt::LeftButton || !ZoomEnabled) return;
   ZoomX2 = x;
   ZoomY2 = y;
@@ -479,6 +573,61 @@ void TfrmMain::Image1MouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, in
   PaintBox1->Canvas().Mode = platform::PenMode::Copy;
   ShowValues();
   cmdStartClick();
+}
+
+// ---------------------------------------------------------------- wheel and zoom keys
+
+void TfrmMain::Image1MouseWheel(QPoint angle, Qt::MouseButtons shift, int x, int y, std::uint64_t time) {
+  const int turn = angle.y();
+  if (turn == 0) return; // a horizontal turn
+  // Turns add up to notches; the rest waits for the next turn the same way
+  // within half a second.
+  if ((wheelTurn_ != 0 && (turn > 0) != (wheelTurn_ > 0)) || time < wheelTime_ ||
+      time - wheelTime_ > WheelPauseMilliseconds)
+    wheelTurn_ = 0;
+  wheelTurn_ += turn;
+  wheelTime_ = time;
+  const std::int64_t notches = wheelTurn_ / NotchAngle;
+  wheelTurn_ -= notches * NotchAngle;
+  // Notches of one turn are drawn once, the last one's view; after one that
+  // is refused, the next ones would be refused too.
+  for (std::int64_t i = 0; i < std::abs(notches); ++i)
+    if (!Notch(notches > 0, x, y, time, shift.testFlag(Qt::LeftButton) || leftHeld_)) break;
+  DrawNotches();
+}
+
+void TfrmMain::ZoomKeyPress(bool in, std::uint64_t time) {
+  Notch(in, renderWidth_ / 2, renderHeight_ / 2, time, leftHeld_);
+  DrawNotches();
+}
+
+bool TfrmMain::Notch(bool in, int x, int y, std::uint64_t time, bool leftHeld) {
+  if (!ZoomEnabled || CancelRequested || leftHeld || renderWidth_ <= 0 || renderHeight_ <= 0) return false;
+  const std::int32_t W = renderWidth_;
+  const std::int32_t H = renderHeight_;
+  const ZoomNotch notch = NotchAt(in, std::clamp(x, 0, W - 1), std::clamp(y, 0, H - 1), W, H);
+  // The model's view: the one the previous notch chose, even if none of it is drawn yet.
+  const std::optional<ViewBounds> next = NotchBounds(Bounds(), notch);
+  if (!next) {
+    StatusBar1->SetPanelText(1, in ? texts::CannotZoomIn : texts::CannotZoomOut);
+    return false;
+  }
+  // From the picture the render will start from: the preview of a notch whose
+  // view is not drawn yet, or the picture shown.
+  preview_ = NotchPreview(preview_.isNull() ? PaintBox1->Picture() : preview_, notch, W, H);
+  SetView(*next);
+  ShowValues();
+  keeper_->ZoomStep(CurrentView(), time);
+  return true;
+}
+
+void TfrmMain::DrawNotches() {
+  if (preview_.isNull()) return;
+  // During a render the running one stops after its row and the view is drawn then.
+  if (Busy)
+    redraw_ = true;
+  else
+    cmdStartClick();
 }
 
 } // namespace vortelia

@@ -96,6 +96,11 @@ public:
   void Image1MouseDown(Qt::MouseButton button, Qt::MouseButtons shift, int x, int y);
   void Image1MouseMove(Qt::MouseButtons shift, int x, int y);
   void Image1MouseUp(Qt::MouseButton button, Qt::MouseButtons shift, int x, int y);
+  // The wheel over the picture: every 120 eighths of a degree turned one way
+  // are a notch, in (y > 0) or out, at the pointer; `time` is the event's.
+  void Image1MouseWheel(QPoint angle, Qt::MouseButtons shift, int x, int y, std::uint64_t time);
+  // Ctrl+Plus (in) and Ctrl+Minus (out): a notch at the picture's centre.
+  void ZoomKeyPress(bool in, std::uint64_t time);
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -117,7 +122,19 @@ private:
   // dropped, "Starta", buttons on, the normal cursor, `status` in the bar, and
   // a close that waited for the render done.
   void ReturnToIdle(const QString &status);
-  void RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height);
+  // Draws the view in the fields, from the start screen's black or a notch's
+  // preview; true when a notch stopped it for the notch's view.
+  bool DrawView();
+  bool RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height);
+  // The cancel path: the start screen, "Avbruten.".
+  void CancelRender(QImage &RenderBitmap);
+  // Zooms in or out about picture pixel (x, y), clamped to the render shown or
+  // running, when a band could start and no stop request is pending: the view
+  // goes into the model, the fields and the history, and a preview is made.
+  // False when it did nothing.
+  bool Notch(bool in, int x, int y, std::uint64_t time, bool leftHeld);
+  // Draws the view of the notches so far, or has the running render stop for it.
+  void DrawNotches();
   void ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow);
 
   std::unique_ptr<Ui::TfrmMain> ui_;
@@ -142,6 +159,22 @@ private:
   std::int32_t ZoomY1 = 0;
   std::int32_t ZoomX2 = 0;
   std::int32_t ZoomY2 = 0;
+  // The left button is held on the picture.
+  bool leftHeld_ = false;
+
+  // The size of the render shown or running, in picture pixels.
+  std::int32_t renderWidth_ = 0;
+  std::int32_t renderHeight_ = 0;
+  // The wheel's turn towards the next notch, and the time of its last turn.
+  std::int64_t wheelTurn_ = 0;
+  std::uint64_t wheelTime_ = 0;
+  // A notch during a render: the render stops after its row and the notch's view is drawn.
+  bool redraw_ = false;
+  // What the render started by a notch shows before its first row; set while
+  // the view of a notch is not drawn yet.
+  QImage preview_;
+  // The first row of the picture that still shows the preview; -1: no preview shown.
+  std::int32_t previewFromRow_ = -1;
 
   DecimalSeparator separator_;
   bool closeAfterRender_ = false;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -14,6 +15,7 @@
 #include "engine/noise_source.h"
 #include "main/frm_main.h"
 #include "main/keeper_texts.h"
+#include "main/window_commands.h"
 #include "picture/view_png.h"
 #include "platform/exception_display.h"
 #include "platform/picture_box.h"
@@ -68,6 +70,23 @@ QString OpenFailure(const PictureFileError &error) {
   return Text(error.what());
 }
 
+// A key of a zoom command, with or without Shift (plus needs it on some
+// keyboards) and on the keypad or not.
+bool IsZoomKey(const QKeyEvent *event) {
+  const Qt::KeyboardModifiers loose = Qt::ShiftModifier | Qt::KeypadModifier;
+  for (const CommandId id : {CommandId::ZoomIn, CommandId::ZoomOut})
+    for (const QKeySequence &keys : Command(id).Keys)
+      if (keys[0].key() == event->key() &&
+          (keys[0].keyboardModifiers() & ~loose) == (event->modifiers() & ~loose))
+        return true;
+  return false;
+}
+
+bool IsModifierKey(int key) {
+  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta || key == Qt::Key_Alt ||
+         key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_unknown;
+}
+
 } // namespace
 
 ViewKeeper::ViewKeeper(TfrmMain &form) : form_(form), folder_(QDir::currentPath()) {
@@ -84,8 +103,31 @@ ViewKeeper::FileChooser ViewKeeper::ReplaceFileChooser(FileChooser chooser) {
 }
 
 bool ViewKeeper::eventFilter(QObject *watched, QEvent *event) {
+  const bool inWindow = watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == &form_;
+  // What ends a spin of the wheel: a key or a button, and the wheel turned
+  // over another control. A key is seen as a shortcut's candidate first,
+  // then as a press when no shortcut takes it.
+  if (inWindow) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+      const auto *key = static_cast<QKeyEvent *>(event);
+      if (IsModifierKey(key->key())) break;
+      keyTime_ = key->timestamp();
+      if (!IsZoomKey(key)) otherInput_ = true;
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: otherInput_ = true; break;
+    case QEvent::Wheel:
+      if (watched != form_.PaintBox1) otherInput_ = true;
+      break;
+    default: break;
+    }
+  }
   if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
-      watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == &form_) {
+      inWindow) {
     const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
     if (button == Qt::BackButton || button == Qt::ForwardButton) {
       platform::Guarded([this, button] { button == Qt::BackButton ? Back() : Forward(); });
@@ -112,6 +154,15 @@ void ViewKeeper::RowStarts() {
 void ViewKeeper::RenderFinished(const QImage &bitmap) { finished_ = bitmap; }
 
 void ViewKeeper::ViewReset() { history_.Record(form_.CurrentView()); }
+
+void ViewKeeper::ZoomStep(const View &view, std::uint64_t time) {
+  const bool sameSpin =
+      spinning_ && !otherInput_ && time >= spinTime_ && time - spinTime_ <= SpinMilliseconds;
+  spinStep_ = sameSpin && spinStep_ ? history_.Replace(view) : history_.Record(view);
+  spinning_ = true;
+  spinTime_ = time;
+  otherInput_ = false;
+}
 
 // ---------------------------------------------------------------- history
 

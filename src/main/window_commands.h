@@ -6,7 +6,9 @@
 // the window's help are made from this table.
 //
 // A key held down acts once: a repeated key would start and stop renders by
-// turns, or step through the history faster than it draws.
+// turns, or step through the history faster than it draws. Only the zoom keys
+// repeat: a held Ctrl+Plus zooms on as a spun wheel does, each repeat taking
+// the place of the render that has not finished.
 
 #include <QKeySequence>
 #include <QList>
@@ -27,7 +29,22 @@ struct CommandTargets {
   ViewKeeper &Keeper;
 };
 
-enum class CommandId { Start, Cancel, Exit, Back, Forward, Save, Copy, Open, ZoomBand, Reset, Help };
+enum class CommandId {
+  Start,
+  Cancel,
+  Exit,
+  Back,
+  Forward,
+  Save,
+  Copy,
+  Open,
+  ZoomBand,
+  Reset,
+  ZoomWheel,
+  ZoomIn,
+  ZoomOut,
+  Help,
+};
 
 struct WindowCommand {
   CommandId Id;

@@ -27,6 +27,10 @@ inline const QString StatusCancelled = QStringLiteral("Avbruten.");
 inline QString StatusDone(const QString &seconds) {
   return QStringLiteral("Uppritad p\u00e5 ") + seconds + QStringLiteral(" s   ");
 }
+// A notch of the wheel or a zoom key that would leave the view as it is, or
+// lose an axis or leave the range the engine computes.
+inline const QString CannotZoomIn = QStringLiteral("Det g\u00e5r inte att zooma in l\u00e4ngre.");
+inline const QString CannotZoomOut = QStringLiteral("Det g\u00e5r inte att zooma ut l\u00e4ngre.");
 
 // The picture's tooltip while a band can be drawn on it.
 inline const QString PictureToolTip = QStringLiteral(

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QtEndian>
 
 #include <algorithm>
@@ -63,9 +64,7 @@ QRect PictureBox::ToLogical(const QRect &pixels) const {
                QPoint(up(pixels.right() + 1) - 1, up(pixels.bottom() + 1) - 1));
 }
 
-QPoint PictureBox::PixelPosition(const QMouseEvent *event) const {
-  return (event->position() * PixelRatio()).toPoint();
-}
+QPoint PictureBox::PixelPosition(QPointF position) const { return (position * PixelRatio()).toPoint(); }
 
 void PictureBox::SetAccessibleSources(std::function<QString()> description, std::function<QString()> value) {
   describe_ = std::move(description);
@@ -233,18 +232,24 @@ void PictureBox::resizeEvent(QResizeEvent *event) {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event) {
-  const QPoint p = PixelPosition(event);
+  const QPoint p = PixelPosition(event->position());
   emit MouseDown(event->button(), event->buttons(), event->modifiers(), p.x(), p.y());
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent *event) {
-  const QPoint p = PixelPosition(event);
+  const QPoint p = PixelPosition(event->position());
   emit MouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event) {
-  const QPoint p = PixelPosition(event);
+  const QPoint p = PixelPosition(event->position());
   emit MouseUp(event->button(), event->buttons(), event->modifiers(), p.x(), p.y());
+}
+
+void PictureBox::wheelEvent(QWheelEvent *event) {
+  const QPoint p = PixelPosition(event->position());
+  emit Wheel(event->angleDelta(), event->buttons(), event->modifiers(), p.x(), p.y(), event->timestamp());
+  event->accept();
 }
 
 } // namespace vortelia::platform

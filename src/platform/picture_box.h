@@ -90,6 +90,11 @@ signals:
   void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
   void MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x,
                int y);
+  // The wheel turned over the picture: `angle` in eighths of a degree (y > 0
+  // away from the user), the pointer where a press would report it, and the
+  // event's time in milliseconds.
+  void Wheel(QPoint angle, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y,
+             quint64 timestamp);
   // The control moved to a screen with another device pixel ratio: the
   // picture no longer has the screen's pixels.
   void PixelRatioChanged();
@@ -101,6 +106,7 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
 
 private:
   void EnsureCovers(int width, int height);
@@ -108,7 +114,7 @@ private:
   void Changed(const QRect &area);
   // The control's area that shows these picture pixels.
   QRect ToLogical(const QRect &pixels) const;
-  QPoint PixelPosition(const QMouseEvent *event) const;
+  QPoint PixelPosition(QPointF position) const;
 
   QImage picture_;
   CanvasState canvas_;

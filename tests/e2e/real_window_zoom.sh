@@ -7,9 +7,12 @@
 # it must ignore (it takes no notice of its command line): "-platform
 # offscreen" would otherwise keep the window off the X display. At scale 1 it
 # then goes back with Alt+Left, saves with Ctrl+S through the save dialog
-# driven by the keyboard, checks that vortelia-render draws the saved file
-# again, and opens the help window with F1 and closes it with Escape. At both
-# scales the program has Qt's Swedish catalogue loaded.
+# driven by the keyboard, and checks that vortelia-render draws the saved
+# file again; then it turns the wheel a notch forward and a notch back over
+# the picture and presses Ctrl+Minus, and compares each picture with
+# vortelia-render's of the bounds that the notch's band gives; last, F1 opens
+# the help window and Escape closes it. At both scales the program has Qt's
+# Swedish catalogue loaded.
 # Usage: real_window_zoom.sh VORTELIA VORTELIA_RENDER
 set -euo pipefail
 vortelia="$1"
@@ -100,6 +103,39 @@ help_window() {
   return 1
 }
 
+# At scale 1, from the default view: a notch of the wheel forward at a point
+# (X button 4), a notch back at another (button 5), Ctrl+Minus at the centre.
+# Each is a band of vortelia-render's --zoom: in about (px, py) of W x H, the
+# band (px, py)-(px+W, py+H) on 2W x 2H; out, (-px, -py)-(2W-px, 2H-py) on W x H.
+wheel_and_keys() {
+  local view="--xmin -2 --xmax 1.25 --ymin -1.25 --ymax 1.25"
+  expect_notch() { # $1: the name; then the notch's --size and --zoom, from the view so far
+    local name="$1" bounds
+    shift
+    # shellcheck disable=SC2086 # the view is words
+    bounds=$("$render" $view "$@" --print-bounds)
+    # shellcheck disable=SC2086
+    view=$(printf -- '--xmin %s --xmax %s --ymin %s --ymax %s' $bounds)
+    # shellcheck disable=SC2086
+    "$render" --size 380x239 $view -o "expected-$name.png"
+  }
+
+  expect_notch wheel-in --size 760x478 --zoom 101,57,481,296
+  xdotool mousemove $((picture_x + 101)) $((picture_y + 57)) click 4
+  xdotool mousemove $((X + 200)) $((Y + 335)) # off the picture and its tooltip
+  wait_for expected-wheel-in.png shown-wheel-in.png
+
+  expect_notch wheel-out --size 380x239 --zoom -300,-200,460,278
+  xdotool mousemove $((picture_x + 300)) $((picture_y + 200)) click 5
+  xdotool mousemove $((X + 200)) $((Y + 335))
+  wait_for expected-wheel-out.png shown-wheel-out.png
+
+  expect_notch ctrl-minus --size 380x239 --zoom -190,-119,570,359
+  xdotool windowfocus --sync "$win"
+  xdotool key ctrl+minus
+  wait_for expected-ctrl-minus.png shown-ctrl-minus.png
+}
+
 # Runs the window at scale $1 (1 or 2) through start, render and zoom.
 run_at_scale() {
   local s="$1"
@@ -169,6 +205,7 @@ run_at_scale() {
   wait_for "expected-zoomed-$s.png" "shown-zoomed-$s.png"
   if [ "$s" = 1 ]; then
     history_and_save
+    wheel_and_keys
     help_window
   fi
 
@@ -184,4 +221,4 @@ run_at_scale() {
 
 run_at_scale 1
 run_at_scale 2
-echo "real window at scales 1 and 2: default and zoomed pictures match the renderer; at 1 the back picture too, the saved file is drawn again exactly, and F1 and Escape open and close the help"
+echo "real window at scales 1 and 2: default and zoomed pictures match the renderer; at 1 the back picture too, the saved file is drawn again exactly, the pictures after a wheel notch in, a notch out and Ctrl+Minus match the renderer's, and F1 and Escape open and close the help"

@@ -168,16 +168,26 @@ TEST_P(PrintedBounds, AreTheViewAfterConversionAndZoom) {
   EXPECT_EQ(outcome.Err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, PrintedBounds,
-                         ::testing::Values(PrintCase{"Default", {"--print-bounds"}, "-2 1.25 -1.25 1.25\n"},
-                                           PrintCase{"Zoomed",
-                                                     {"--print-bounds", "--zoom", "95,60,285,180"},
-                                                     "-1.1875 0.4375 -0.622384965419769 0.632845163345337\n"},
-                                           // Stored in single precision before it is written again.
-                                           PrintCase{"ReadLikeAField",
-                                                     {"--print-bounds", "--xmin", " 0.1"},
-                                                     "0.100000001490116 1.25 -1.25 1.25\n"}),
-                         ::vortelia::testing::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Views, PrintedBounds,
+    ::testing::Values(PrintCase{"Default", {"--print-bounds"}, "-2 1.25 -1.25 1.25\n"},
+                      PrintCase{"Zoomed",
+                                {"--print-bounds", "--zoom", "95,60,285,180"},
+                                "-1.1875 0.4375 -0.622384965419769 0.632845163345337\n"},
+                      // A notch of the window's wheel about pixel (95, 60) of
+                      // the default picture: in, a band of the picture's size
+                      // on one of twice its size; out, corners past the picture.
+                      PrintCase{"NotchIn",
+                                {"--size", "760x478", "--print-bounds", "--zoom", "95,60,475,299"},
+                                "-1.59375 0.03125 -0.936192452907562 0.313807517290115\n"},
+                      PrintCase{"NotchOut",
+                                {"--print-bounds", "--zoom", "-95,-60,665,418"},
+                                "-2.8125 3.6875 -1.87761509418488 3.12238502502441\n"},
+                      // Stored in single precision before it is written again.
+                      PrintCase{"ReadLikeAField",
+                                {"--print-bounds", "--xmin", " 0.1"},
+                                "0.100000001490116 1.25 -1.25 1.25\n"}),
+    ::vortelia::testing::ByName());
 
 struct FailureCase {
   const char *Name;

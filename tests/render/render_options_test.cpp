@@ -47,6 +47,12 @@ const std::vector<ReadCase> &ReadCases() {
          return o.Zooms.size() == 2 && o.Zooms[0].X1 == 1 && o.Zooms[0].Y2 == 4 && o.Zooms[1].X1 == -5 &&
                 o.Zooms[1].Y1 == 6 && o.Zooms[1].X2 == 70 && o.Zooms[1].Y2 == 80;
        }},
+      // Corners past the picture's top left, as a notch out of the window's wheel gives them.
+      {{"--zoom=-95,-60,665,418"},
+       [](const O &o) {
+         return o.Zooms.size() == 1 && o.Zooms[0].X1 == -95 && o.Zooms[0].Y1 == -60 && o.Zooms[0].X2 == 665 &&
+                o.Zooms[0].Y2 == 418;
+       }},
       {{"--repeat", "3"}, [](const O &o) { return o.Repeat == 3; }},
       {{"--engine", "reference"}, [](const O &o) { return o.Engine == RenderEngine::Reference; }},
       {{"--engine", "fast"}, [](const O &o) { return o.Engine == RenderEngine::Fast; }},

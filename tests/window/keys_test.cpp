@@ -115,6 +115,7 @@ TEST_F(Keys, TheBoundKeysAreTheCommandTablesEachOnce) {
     bound[key] = shortcut->autoRepeat();
   }
   std::map<QString, bool> table;
+  std::map<QString, CommandId> commandOf;
   for (const WindowCommand &command : WindowCommands()) {
     SCOPED_TRACE(command.Help.toStdString());
     EXPECT_EQ(command.Keys.isEmpty(), command.Run == nullptr) << "a key without a handler, or the reverse";
@@ -122,11 +123,13 @@ TEST_F(Keys, TheBoundKeysAreTheCommandTablesEachOnce) {
     for (const QKeySequence &key : command.Keys) {
       EXPECT_FALSE(table.contains(key.toString(QKeySequence::PortableText)));
       table[key.toString(QKeySequence::PortableText)] = command.AutoRepeat;
+      commandOf[key.toString(QKeySequence::PortableText)] = command.Id;
     }
   }
   EXPECT_EQ(bound, table);
   for (const auto &[key, repeats] : table)
-    EXPECT_FALSE(repeats) << key.toStdString() << ": a held key acts once";
+    EXPECT_EQ(repeats, commandOf[key] == CommandId::ZoomIn || commandOf[key] == CommandId::ZoomOut)
+        << key.toStdString() << ": a held key acts once, but for the zoom keys";
   // The buttons' descriptions name the table's keys.
   EXPECT_TRUE(form->cmdStart->accessibleDescription().contains(KeyText(CommandId::Start)));
   EXPECT_TRUE(form->cmdExit->accessibleDescription().contains("Ctrl+Q"));

@@ -1,10 +1,11 @@
 // On a screen with a device pixel ratio above 1 (run with QT_SCALE_FACTOR=2):
 // the picture has the screen's pixels and equals the renderer's picture at
-// that size, the mouse and the band work in those pixels, and the start
+// that size, the mouse, the band and the wheel work in those pixels, and the start
 // screen is drawn at that resolution. At a ratio of 1 these tests skip.
 
 #include <QProcess>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "window_fixture.h"
@@ -74,6 +75,27 @@ TEST_F(Scaled, DragInLogicalCoordinatesZoomsToTheBandOfTheDoubledPicture) {
   ASSERT_EQ(view.size(), 4);
   EXPECT_EQ(ScreenPixels(), RendererPicture({"--size", "760x478", "--xmin", view[0], "--xmax", view[1],
                                              "--ymin", view[2], "--ymax", view[3]}));
+}
+
+// A notch of the wheel is about the screen pixel under the pointer: the
+// pointer's position at twice its coordinates, as a press reports it.
+TEST_F(Scaled, ANotchZoomsAboutTheScreenPixelUnderThePointer) {
+  Press();
+  const QPointF at(50.5, 30);
+  QWheelEvent wheel(at, form->PaintBox1->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form->PaintBox1, &wheel);
+  const QString bounds =
+      QString::fromUtf8(RunRenderer({"--size", "1520x956", "--print-bounds", "--zoom", "101,60,861,538"}))
+          .trimmed();
+  const QStringList fields{form->txtXmin->text(), form->txtXmax->text(), form->txtYmin->text(),
+                           form->txtYmax->text()};
+  EXPECT_EQ(fields.join(' ').replace(',', '.'), bounds);
+  const QStringList view = bounds.split(' ');
+  ASSERT_EQ(view.size(), 4);
+  EXPECT_EQ(ScreenPixels(), RendererPicture({"--size", "760x478", "--xmin", view[0], "--xmax", view[1],
+                                             "--ymin", view[2], "--ymax", view[3]}));
+  EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(Scaled, StartScreenTextIsDrawnAtTheScreensResolution) {
