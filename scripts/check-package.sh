@@ -122,7 +122,8 @@ grep -q '^NAME' <<<"$man_text" && grep -q '^SYNOPSIS' <<<"$man_text" || fail "$m
 # Configured from docs/vortelia-render.1.in: the version in its footer, no @VARIABLE@ left.
 grep -qF "Vortelia $version" <<<"$man_text" || fail "$man_page does not name Vortelia $version"
 ! grep -qE '@[A-Z_]+@' <<<"$man_text" || fail "$man_page holds an unconfigured @VARIABLE@"
-options() { grep -oE '(^|[^[:alnum:]-])--?[a-z][a-z-]*' | sed -E 's/^[^-]//' | sort -u; }
+# Long options and one-letter short ones (-o, -h); "-px" in a band's corners is no option.
+options() { grep -oE '(^|[^[:alnum:]-])--?[a-z][a-z-]*' | sed -E 's/^[^-]//' | grep -E '^(--[a-z][a-z-]*|-[a-z])$' | sort -u; }
 help_options=$(options <<<"$help")
 # The EXAMPLES section also runs other programs with their own options.
 man_options=$(sed '/^EXAMPLES$/,/^[A-Z]/{/^EXAMPLES$/d;/^[^A-Z]/d}' <<<"$man_text" | options)
