@@ -21,7 +21,9 @@ render="$2"
 # Without a display of our own, run again inside a virtual one, large enough
 # for the window at twice its size.
 if [ -z "${VORTELIA_E2E_DISPLAY:-}" ]; then
-  exec env VORTELIA_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96" "$0" "$@"
+  # -noreset: the server must not reset when the last client leaves (the window
+  # between the two scales), or the next window may find no server to connect to.
+  exec env VORTELIA_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96 -noreset" "$0" "$@"
 fi
 
 # A real X window, whatever platform the other tests use.
