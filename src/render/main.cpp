@@ -22,6 +22,7 @@
 #include "numbers/number_formats.h"
 #include "picture/png_stream.h"
 #include "picture/view_png.h"
+#include "render/engine_choice.h"
 #include "render/image_writer.h"
 #include "render/movie_render.h"
 #include "render/progress_bar.h"
@@ -86,11 +87,6 @@ void StopWhenInterrupted() {
   if (interruptSignal != 0) throw Interrupted{interruptSignal};
 }
 
-std::int32_t CountingThreads(const RenderOptions &options) {
-  if (options.Threads > 0) return options.Threads;
-  return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 constexpr const char *Program = "vortelia-render: ";
 
 void PrintUsageError(const std::string &what) {
@@ -119,13 +115,7 @@ int Run(const RenderOptions &options) {
   // rows in order and computes rows too whenever its next row is not ready:
   // n threads are this one and n - 1 workers.
   const bool useFast = options.Engine == RenderEngine::Fast;
-  if (options.Kernel) {
-    bool used = false;
-    for (const fast::KernelIsa isa :
-         {fast::KernelIsa::Portable, fast::KernelIsa::Avx2, fast::KernelIsa::Avx512})
-      if (*options.Kernel == fast::KernelName(isa)) used = fast::UseKernel(isa);
-    if (!used) throw Exception("--kernel " + *options.Kernel + ": this processor cannot run it");
-  }
+  UseChosenKernel(options);
   const std::int32_t threads = useFast ? CountingThreads(options) : 1;
   std::optional<fast::RowsAhead> rowsAhead;
   if (useFast) rowsAhead.emplace(threads - 1);

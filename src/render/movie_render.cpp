@@ -18,6 +18,7 @@
 #include "numbers/number_formats.h"
 #include "picture/atomic_file.h"
 #include "picture/view_png.h"
+#include "render/engine_choice.h"
 #include "render/movie_path.h"
 #include "render/movie_writer.h"
 #include "render/mp4_encoder.h"
@@ -88,17 +89,8 @@ private:
 class FrameEngine {
 public:
   explicit FrameEngine(const RenderOptions &options) : fast_(options.Engine == RenderEngine::Fast) {
-    if (options.Kernel) {
-      bool used = false;
-      for (const fast::KernelIsa isa :
-           {fast::KernelIsa::Portable, fast::KernelIsa::Avx2, fast::KernelIsa::Avx512})
-        if (*options.Kernel == fast::KernelName(isa)) used = fast::UseKernel(isa);
-      if (!used) throw Exception("--kernel " + *options.Kernel + ": this processor cannot run it");
-    }
-    threads_ = !fast_ ? 1
-               : options.Threads > 0
-                   ? options.Threads
-                   : static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    UseChosenKernel(options);
+    threads_ = fast_ ? CountingThreads(options) : 1;
     if (fast_) rowsAhead_.emplace(threads_ - 1);
   }
 
