@@ -2,7 +2,7 @@
 """Whole vortelia-render processes side by side with the float brute-force yardstick.
 
 Builds the yardstick from its source (../shared/yardstick/yardstick.cpp next to the
-repository unless --yardstick says otherwise), then for each of its four views runs
+repository unless --yardstick says otherwise), then for each of its five views runs
 the yardstick and vortelia-render in turn, several rounds, and prints the best CPU
 seconds of each (user + system, whole processes) with their ratio and the executed
 steps of both. Only the processes' own times are compared, on one machine in one run.
@@ -23,6 +23,7 @@ VIEWS = [  # name, Re from, Re to, Im from, Im to, limit
     ("(b) default, M 32767", "-2", "1.25", "-1.25", "1.25", "32767"),
     ("(c) inside the cardioid, M 32767", "-0.5", "-0.1", "-0.2", "0.2", "32767"),
     ("(d) seahorse valley, M 4096", "-0.7485", "-0.7445", "0.1", "0.104", "4096"),
+    ("(e) nearly all escape at once, M 512", "0.5", "2", "0.5", "1.5", "512"),
 ]
 
 
