@@ -1,11 +1,15 @@
 # Install rules: `cmake --install <build> --prefix <prefix>` puts the programs,
-# the desktop entry, the AppStream metadata, the icons and the manual page
-# where a Linux desktop looks for them.
+# the renderer's MP4 module, the desktop entry, the AppStream metadata, the
+# icons and the manual page where a Linux desktop looks for them.
 include(GNUInstallDirs)
 
 set(VORTELIA_APP_ID org.vortelia.Vortelia)
 
 install(TARGETS vortelia-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# vortelia-render loads it from there, found from its own folder; loaded, not
+# run, it has a shared object's mode.
+install(TARGETS vortelia-mp4 LIBRARY DESTINATION ${VORTELIA_MODULE_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The manual page names the project's version: configured into the build tree.
 configure_file(${PROJECT_SOURCE_DIR}/docs/vortelia-render.1.in ${PROJECT_BINARY_DIR}/docs/vortelia-render.1 @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/docs/vortelia-render.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

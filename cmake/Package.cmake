@@ -30,7 +30,8 @@ if(TARGET vortelia)
 endif()
 
 # The runtime libraries (libpng, zlib, Qt, and libavcodec, libavformat,
-# libavutil and libswscale for the movies) come from dpkg-shlibdeps above.
+# libavutil and libswscale for the movies, which only the MP4 module links)
+# come from dpkg-shlibdeps above.
 #
 # The copyright file: Debian's libavcodec links libx264 (GPL-2+), so the
 # programs, taken with the libraries they link, are GPL-2+ as a whole.

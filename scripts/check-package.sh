@@ -3,7 +3,8 @@
 # scratch folder and checks it: every file where it belongs and nothing else,
 # the package's fields and computed dependencies, the desktop entry and the
 # AppStream metadata through their validators, the icons' sizes, the manual
-# page against --help and the version, and one run of the unpacked renderer.
+# page against --help and the version, and a picture and an MP4 of the
+# unpacked renderer (which loads libav only through its MP4 module).
 # Extra arguments go to the CMake configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,7 @@ cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
 window=$(sed -n 's/^VORTELIA_BUILD_WINDOW:BOOL=//p' "$BUILD_DIR/CMakeCache.txt")
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt")
 case "$window" in ON | TRUE | 1 | YES) window=1 ;; *) window=0 ;; esac
 deb="$BUILD_DIR/vortelia_${version}_$(dpkg --print-architecture).deb"
 
@@ -33,7 +35,8 @@ echo "check-package: checking $deb (window: $window)"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The control fields, and dependencies computed from the binaries' libraries.
+# The control fields, and dependencies computed from the binaries' libraries
+# (libav's from the MP4 module).
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = vortelia ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
@@ -50,7 +53,8 @@ done
 # Exactly the expected files, no more and no fewer.
 dpkg-deb -x "$deb" "$scratch/root"
 root="$scratch/root/usr"
-expected=(bin/vortelia-render share/doc/vortelia/copyright)
+module="$libdir/vortelia/vortelia-mp4.so"
+expected=(bin/vortelia-render "$module" share/doc/vortelia/copyright)
 for size in "${ICON_SIZES[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$APP_ID.png")
 done
@@ -68,11 +72,17 @@ if [ "$actual" != "$wanted" ]; then
 fi
 for program in "$root"/bin/*; do
   [ -x "$program" ] || fail "$program is not executable"
-  if ldd "$program" | grep -q 'not found'; then
-    ldd "$program" >&2
-    fail "$program needs a library that is not there"
+done
+for binary in "$root"/bin/* "$root/$module"; do
+  if ldd "$binary" | grep -q 'not found'; then
+    ldd "$binary" >&2
+    fail "$binary needs a library that is not there"
   fi
 done
+# The module is loaded, not run: a shared object's mode.
+[ "$(stat -c %a "$root/$module")" = 644 ] || fail "$module has mode $(stat -c %a "$root/$module"), not 644"
+renderer_libs=$(ldd "$root/bin/vortelia-render")
+! grep -q libav <<<"$renderer_libs" || fail "vortelia-render links libav itself, not only through its module"
 
 # The copyright file: libavcodec links libx264, so the package is GPL-2+ as a whole.
 grep -q '^License: GPL-2+$' "$root/share/doc/vortelia/copyright" ||
@@ -105,13 +115,16 @@ if [ "$window" = 1 ]; then
   done
 fi
 
-# The unpacked renderer: --help, --version and one picture.
+# The unpacked renderer: --help, --version, one picture, and one MP4 through
+# the module at its installed place.
 renderer="$root/bin/vortelia-render"
 help=$("$renderer" --help) || fail "--help did not exit with 0"
 grep -q '^Usage: vortelia-render ' <<<"$help" || fail "--help does not start with the usage"
 [ "$("$renderer" --version)" = "vortelia-render $version" ] || fail "--version is not $version"
 "$renderer" --size 32x20 -o "$scratch/out.png" || fail "the renderer failed"
 file -b "$scratch/out.png" | grep -q '^PNG image data, 32 x 20,' || fail "out.png: $(file -b "$scratch/out.png")"
+"$renderer" --movie-to-bounds -1,1,-1,1 --frames 2 --size 32x20 -o "$scratch/out.mp4" || fail "the renderer failed on an MP4"
+file -b "$scratch/out.mp4" | grep -q '^ISO Media' || fail "out.mp4: $(file -b "$scratch/out.mp4")"
 
 # The manual page: formats without warnings and names the same options as --help.
 man_file="$root/$man_page"
@@ -139,6 +152,8 @@ if [ "${VORTELIA_INSTALL_PACKAGE:-0}" = "1" ]; then
     fail "apt-get could not install $deb"
   command -v vortelia-render >/dev/null || fail "vortelia-render is not on the PATH after installing"
   vortelia-render --size 32x20 -o "$scratch/installed.png" || fail "the installed renderer failed"
+  vortelia-render --movie-to-bounds -1,1,-1,1 --frames 2 --size 32x20 -o "$scratch/installed.mp4" ||
+    fail "the installed renderer failed on an MP4"
   if [ "$window" = "1" ]; then
     status=0
     QT_QPA_PLATFORM=offscreen timeout 3 vortelia || status=$?

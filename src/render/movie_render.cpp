@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "render/movie_path.h"
 #include "render/movie_writer.h"
 #include "render/mp4_encoder.h"
+#include "render/mp4_module.h"
 #include "render/png_sequence.h"
 #include "render/view_setup.h"
 
@@ -214,8 +216,8 @@ int RunMovie(const RenderOptions &options, const std::function<void()> &stopWhen
     settings.Preset = options.Preset.value_or(MovieDefaultPreset);
     settings.Crf = options.Crf.value_or(MovieDefaultCrf);
     WriteSeekableFileAtomically(*options.Output, [&](const ByteWriter &write, const ByteSeeker &seek) {
-      Mp4Encoder encoder(settings, write, seek);
-      Mp4Sink sink(encoder);
+      const std::unique_ptr<Mp4Encoder> encoder = OpenMp4Encoder(settings, write, seek);
+      Mp4Sink sink(*encoder);
       drawFrames(sink);
       // An interrupt after the last row still leaves no file.
       stopWhenInterrupted();

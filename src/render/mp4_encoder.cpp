@@ -26,9 +26,7 @@ std::string AvErrorText(int error) {
   return text;
 }
 
-} // namespace
-
-struct Mp4Encoder::State {
+struct State {
   Mp4Settings Settings;
   ByteWriter Write;
   ByteSeeker Seek;
@@ -101,9 +99,19 @@ struct Mp4Encoder::State {
   }
 };
 
-Mp4Encoder::Mp4Encoder(const Mp4Settings &settings, ByteWriter write, ByteSeeker seek)
-    : state_(std::make_unique<State>()) {
-  State &s = *state_;
+class LibavEncoder final : public Mp4Encoder {
+public:
+  LibavEncoder(const Mp4Settings &settings, ByteWriter write, ByteSeeker seek);
+  void AddFrame(const std::uint8_t *bgr) override;
+  void Finish() override;
+
+private:
+  // Its address is libavformat's opaque pointer: it stays where it is.
+  State state_;
+};
+
+LibavEncoder::LibavEncoder(const Mp4Settings &settings, ByteWriter write, ByteSeeker seek) {
+  State &s = state_;
   s.Settings = settings;
   s.Write = std::move(write);
   s.Seek = std::move(seek);
@@ -172,10 +180,8 @@ Mp4Encoder::Mp4Encoder(const Mp4Settings &settings, ByteWriter write, ByteSeeker
   s.Check(av_frame_get_buffer(s.Frame, 0), "no frame buffer");
 }
 
-Mp4Encoder::~Mp4Encoder() = default;
-
-void Mp4Encoder::AddFrame(const std::uint8_t *bgr) {
-  State &s = *state_;
+void LibavEncoder::AddFrame(const std::uint8_t *bgr) {
+  State &s = state_;
   s.Check(av_frame_make_writable(s.Frame), "no frame buffer");
   const std::uint8_t *planes[1] = {bgr};
   const int strides[1] = {3 * s.Settings.Width};
@@ -184,8 +190,8 @@ void Mp4Encoder::AddFrame(const std::uint8_t *bgr) {
   s.Encode(s.Frame);
 }
 
-void Mp4Encoder::Finish() {
-  State &s = *state_;
+void LibavEncoder::Finish() {
+  State &s = state_;
   if (s.Finished) return;
   s.Encode(nullptr);
   s.Check(av_write_trailer(s.Format), "cannot complete the container");
@@ -194,4 +200,11 @@ void Mp4Encoder::Finish() {
   s.Finished = true;
 }
 
+} // namespace
+
 } // namespace vortelia::render
+
+vortelia::render::Mp4Encoder *VORTELIA_MP4_FACTORY(const vortelia::render::Mp4Settings &settings,
+                                                   vortelia::ByteWriter write, vortelia::ByteSeeker seek) {
+  return new vortelia::render::LibavEncoder(settings, std::move(write), std::move(seek));
+}

@@ -4,10 +4,12 @@
 // YUV by libswscale with the BT.709 matrix in limited range, and tagged so
 // (primaries, transfer, matrix and range in the stream's video usability
 // information). The container goes back to fill in its sizes, so it is
-// written through a seekable writer. Nothing of libav shows in this header.
+// written through a seekable writer. Nothing of libav shows in this header:
+// the encoder is built into a module of its own (vortelia-mp4.so), which
+// vortelia-render loads when it writes an MP4 (mp4_module.h); this interface
+// and the factory below are all that crosses between them.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "picture/atomic_file.h"
@@ -23,26 +25,20 @@ struct Mp4Settings {
   std::int32_t Crf = 20;           // libx264's constant rate factor, 0..51
 };
 
+// An MP4 being written, made by the module's factory: it writes the
+// container's header, and throws Exception when libavcodec has no libx264 or
+// refuses the settings, and what `write` throws. Destroyed without Finish, it
+// leaves the file incomplete (the caller removes it).
 class Mp4Encoder {
 public:
-  // Writes the container's header. Throws Exception when libavcodec has no
-  // libx264 or refuses the settings, and what `write` throws.
-  Mp4Encoder(const Mp4Settings &settings, ByteWriter write, ByteSeeker seek);
-  // Without Finish: the file stays incomplete (the caller removes it).
-  ~Mp4Encoder();
-  Mp4Encoder(const Mp4Encoder &) = delete;
-  Mp4Encoder &operator=(const Mp4Encoder &) = delete;
+  virtual ~Mp4Encoder() = default;
 
   // The next frame, Height rows of 3 x Width bytes (blue, green, red); its
   // time is its place in this file: the first frame is at time 0 and starts
   // with an IDR picture.
-  void AddFrame(const std::uint8_t *bgr);
+  virtual void AddFrame(const std::uint8_t *bgr) = 0;
   // Encodes the frames the encoder still holds and completes the container.
-  void Finish();
-
-private:
-  struct State;
-  std::unique_ptr<State> state_;
+  virtual void Finish() = 0;
 };
 
 // The frames of a movie into an encoder.
@@ -57,3 +53,15 @@ private:
 };
 
 } // namespace vortelia::render
+
+// The module's one export: a new encoder, the caller's to delete. Its name
+// carries the number of this interface, so that a module built from another
+// version is refused rather than called: raise the number with any change to
+// what crosses (Mp4Settings, Mp4Encoder, ByteWriter, ByteSeeker).
+#define VORTELIA_MP4_FACTORY vortelia_mp4_encoder_v1
+
+extern "C" {
+[[gnu::visibility("default")]] vortelia::render::Mp4Encoder *
+VORTELIA_MP4_FACTORY(const vortelia::render::Mp4Settings &settings, vortelia::ByteWriter write,
+                     vortelia::ByteSeeker seek);
+}

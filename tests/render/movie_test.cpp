@@ -3,7 +3,10 @@
 // frame the reference picture of its bounds, drawn from the noise state of its
 // number; the ends the pictures of the two views, file for file; ranges drawn
 // apart the whole run, file for file; the MP4 as libavformat and libavcodec
-// read it; the usage errors; and an interrupt, which leaves no partial file.
+// read it; the usage errors; an interrupt, which leaves no partial file; and
+// the MP4 writer's module: loaded for an MP4 alone, found beside the program or
+// at its installed place, refused with a clear message when it is missing or
+// from another version, and its failures reported as the program's own.
 
 #include <fcntl.h>
 #include <png.h>
@@ -29,7 +32,9 @@ extern "C" {
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,6 +72,11 @@ protected:
   pid_t Start(const std::vector<std::string> &arguments) const {
     std::vector<std::string> words{VORTELIA_RENDER_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    return Spawn(words, environ);
+  }
+
+  // Starts the program words[0] (a path) likewise, in `environment`.
+  pid_t Spawn(std::vector<std::string> words, char *const *environment) const {
     std::vector<char *> argv;
     for (std::string &word : words)
       argv.push_back(word.data());
@@ -81,7 +91,7 @@ protected:
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
       ADD_FAILURE() << "could not start " << argv[0];
@@ -760,6 +770,151 @@ TEST_F(Movie, InterruptLeavesTheFinishedPngFrames) {
   }
   EXPECT_EQ(outcome.Err, "vortelia-render: interrupted: frames 0 to " + std::to_string(names.size() - 1) +
                              " of " + Path("z-%02d.png") + " were written, the others were not\n");
+}
+
+// ---------------------------------------------------------------- the MP4 writer's module
+
+const std::vector<std::string> SmallMovie{
+    "--movie-to-bounds", "-1,1,-1,1", "--frames", "2", "--size", "16x16", "--limit", "16"};
+
+// The dynamic loader's account of the files it loads (LD_DEBUG=files): libav
+// loads for an MP4 alone, through the module, not for a picture or PNG frames.
+TEST_F(Movie, OnlyAnMp4LoadsLibav) {
+  std::vector<std::string> settings{"LD_DEBUG=files"};
+  for (char **variable = environ; *variable != nullptr; ++variable)
+    if (!std::string_view(*variable).starts_with("LD_DEBUG")) settings.push_back(*variable);
+  std::vector<char *> environment;
+  for (std::string &setting : settings)
+    environment.push_back(setting.data());
+  environment.push_back(nullptr);
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool Libav;
+  };
+  for (const Case &c : {Case{{"--size", "2x2", "-o", Path("x.ppm")}, false},
+                        Case{{"--size", "2x2", "-o", Path("x.png")}, false},
+                        Case{Joined(SmallMovie, {"-o", Path("z-%02d.png")}), false},
+                        Case{Joined(SmallMovie, {"-o", Path("z.mp4")}), true}}) {
+    SCOPED_TRACE(testing::Words(c.Arguments));
+    std::vector<std::string> words{VORTELIA_RENDER_PATH};
+    words.insert(words.end(), c.Arguments.begin(), c.Arguments.end());
+    const Outcome outcome = Wait(Spawn(words, environment.data()));
+    ASSERT_EQ(outcome.Status, 0);
+    ASSERT_NE(outcome.Err.find("file=libstdc++"), std::string::npos) << "the loader gave no account";
+    EXPECT_EQ(outcome.Err.find("file=libav") != std::string::npos, c.Libav);
+    EXPECT_EQ(outcome.Err.find(VORTELIA_MP4_MODULE) != std::string::npos, c.Libav);
+  }
+}
+
+struct ModuleCase {
+  const char *Name;
+  const char *Module;    // what lies beside the copied program ("" nothing, else a file to copy or a text)
+  const char *Installed; // what lies at the installed place relative to it
+  const char *Message;   // the start of standard error, "" when the MP4 is made
+};
+
+void PrintTo(const ModuleCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << "beside: '" << c.Module << "', installed: '" << c.Installed << "'";
+}
+
+class MovieModule : public Movie, public ::testing::WithParamInterface<ModuleCase> {};
+
+// The program copied into a folder of its own, BIN, with or without a module
+// beside it and at the installed place, INSTALLED: the MP4 is made with a good
+// module in either place; otherwise the program exits with 1, names the module
+// it tried and why it failed, and leaves no file.
+TEST_P(MovieModule, IsFoundFromTheProgramsFolderOrRefused) {
+  const ModuleCase &c = GetParam();
+  fs::create_directories(File("bin") / VORTELIA_MP4_INSTALLED_DIR);
+  fs::create_directories(File("out"));
+  // As the program sees its own folder: without symbolic links.
+  const fs::path bin = fs::canonical(File("bin"));
+  const fs::path installed = (bin / VORTELIA_MP4_INSTALLED_DIR).lexically_normal();
+  const fs::path program = bin / "vortelia-render";
+  fs::copy_file(VORTELIA_RENDER_PATH, program);
+  fs::permissions(program, fs::perms::owner_all);
+  const auto put = [](const std::string &what, const fs::path &path) {
+    if (what == "module")
+      fs::copy_file(VORTELIA_MP4_MODULE_PATH, path);
+    else if (what == "stale")
+      fs::copy_file(VORTELIA_STALE_MP4_MODULE_PATH, path);
+    else if (!what.empty())
+      std::ofstream(path) << what;
+  };
+  put(c.Module, bin / VORTELIA_MP4_MODULE);
+  put(c.Installed, installed / VORTELIA_MP4_MODULE);
+
+  std::vector<std::string> words{program.string()};
+  words.insert(words.end(), SmallMovie.begin(), SmallMovie.end());
+  words.insert(words.end(), {"-o", Path("out/z.mp4")});
+  const Outcome outcome = Wait(Spawn(words, environ));
+  std::string message = c.Message;
+  for (const auto &[name, path] : {std::pair{"BIN/", bin}, std::pair{"INSTALLED/", installed}})
+    for (std::size_t at = message.find(name); at != std::string::npos; at = message.find(name))
+      message.replace(at, std::strlen(name), (path / "").string());
+  if (message.empty()) {
+    EXPECT_EQ(outcome.Status, 0) << outcome.Err;
+    EXPECT_EQ(outcome.Err, "");
+    EXPECT_EQ(Decode(Path("out/z.mp4")).Frames, 2);
+  } else {
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Err.substr(0, message.size()), message) << outcome.Err;
+    EXPECT_EQ(outcome.Err.find('\n'), outcome.Err.size() - 1) << outcome.Err;
+    EXPECT_EQ(Names("out"), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, MovieModule,
+    ::testing::Values(
+        ModuleCase{"BesideTheProgram", "module", "", ""}, ModuleCase{"Installed", "", "module", ""},
+        ModuleCase{"Missing", "", "",
+                   "vortelia-render: cannot load the MP4 writer INSTALLED/" VORTELIA_MP4_MODULE
+                   ": cannot open shared object file: No such file or directory\n"},
+        ModuleCase{"NoLibrary", "",
+                   "This is a text, not a shared library: the loader must refuse it as a whole.\n",
+                   "vortelia-render: cannot load the MP4 writer INSTALLED/" VORTELIA_MP4_MODULE
+                   ": invalid ELF header\n"},
+        // Beside the program comes first: the good module at the installed place is not reached.
+        ModuleCase{"FromAnotherVersion", "stale", "module",
+                   "vortelia-render: cannot load the MP4 writer BIN/" VORTELIA_MP4_MODULE
+                   ": it is from another version of vortelia-render"}),
+    testing::ByName());
+
+// Failures inside the module reach the program's report as they always did:
+// libx264's refusal (an Exception made in the module) and a failed write (the
+// program's own FileWriteError, thrown from the writer libavformat calls back,
+// through the module). A file size limit makes the write fail.
+TEST_F(Movie, FailuresInsideTheMp4WriterAreReportedAsTheProgramsOwn) {
+  struct Case {
+    const char *Name;
+    const char *Limit; // the file size limit for ulimit -f, in its blocks; "" none
+    std::vector<std::string> Arguments;
+    std::string Message;
+  };
+  const std::vector<std::string> limited{
+      "--movie-to-bounds", "-1,1,-1,1", "--frames", "20", "--size", "96x64", "--crf", "0",
+      "--preset",          "ultrafast"};
+  for (const Case &c :
+       {Case{"TooWideForLibx264",
+             "",
+             {"--movie-to-bounds", "-1,1,-1,1", "--frames", "2", "--size", "40000x2", "--limit", "2"},
+             "vortelia-render: cannot encode the movie: cannot open libx264: Generic error in an "
+             "external library\n"},
+        Case{"FileTooLarge", "4", limited,
+             "vortelia-render: " + Path("z.mp4") + ": cannot write: File too large\n"}}) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> words{VORTELIA_RENDER_PATH};
+    if (*c.Limit != '\0')
+      words = {"/bin/sh", "-c", std::string("ulimit -f ") + c.Limit + "; trap '' XFSZ; exec \"$0\" \"$@\"",
+               VORTELIA_RENDER_PATH};
+    words.insert(words.end(), c.Arguments.begin(), c.Arguments.end());
+    words.insert(words.end(), {"-o", Path("z.mp4")});
+    const Outcome outcome = Wait(Spawn(words, environ));
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Err, c.Message);
+    EXPECT_EQ(Names(), std::vector<std::string>{});
+  }
 }
 
 } // namespace
