@@ -777,16 +777,36 @@ TEST_F(Movie, InterruptLeavesTheFinishedPngFrames) {
 const std::vector<std::string> SmallMovie{
     "--movie-to-bounds", "-1,1,-1,1", "--frames", "2", "--size", "16x16", "--limit", "16"};
 
+// The test's own environment with `settings` (NAME=value) in place of the
+// variables they name, as posix_spawn takes it.
+class Environment {
+public:
+  explicit Environment(const std::vector<std::string> &settings) : texts_(settings) {
+    for (char **variable = environ; *variable != nullptr; ++variable) {
+      const std::string_view text(*variable);
+      const std::string_view name = text.substr(0, text.find('=') + 1);
+      if (std::none_of(settings.begin(), settings.end(),
+                       [&](const std::string &setting) { return setting.starts_with(name); }))
+        texts_.emplace_back(text);
+    }
+    for (std::string &text : texts_)
+      pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+  Environment(const Environment &) = delete;
+  Environment &operator=(const Environment &) = delete;
+
+  char *const *Get() const { return pointers_.data(); }
+
+private:
+  std::vector<std::string> texts_;
+  std::vector<char *> pointers_;
+};
+
 // The dynamic loader's account of the files it loads (LD_DEBUG=files): libav
 // loads for an MP4 alone, through the module, not for a picture or PNG frames.
 TEST_F(Movie, OnlyAnMp4LoadsLibav) {
-  std::vector<std::string> settings{"LD_DEBUG=files"};
-  for (char **variable = environ; *variable != nullptr; ++variable)
-    if (!std::string_view(*variable).starts_with("LD_DEBUG")) settings.push_back(*variable);
-  std::vector<char *> environment;
-  for (std::string &setting : settings)
-    environment.push_back(setting.data());
-  environment.push_back(nullptr);
+  const Environment environment({"LD_DEBUG=files"});
   struct Case {
     std::vector<std::string> Arguments;
     bool Libav;
@@ -798,7 +818,7 @@ TEST_F(Movie, OnlyAnMp4LoadsLibav) {
     SCOPED_TRACE(testing::Words(c.Arguments));
     std::vector<std::string> words{VORTELIA_RENDER_PATH};
     words.insert(words.end(), c.Arguments.begin(), c.Arguments.end());
-    const Outcome outcome = Wait(Spawn(words, environment.data()));
+    const Outcome outcome = Wait(Spawn(words, environment.Get()));
     ASSERT_EQ(outcome.Status, 0);
     ASSERT_NE(outcome.Err.find("file=libstdc++"), std::string::npos) << "the loader gave no account";
     EXPECT_EQ(outcome.Err.find("file=libav") != std::string::npos, c.Libav);
@@ -886,6 +906,12 @@ INSTANTIATE_TEST_SUITE_P(
 // program's own FileWriteError, thrown from the writer libavformat calls back,
 // through the module). A file size limit makes the write fail.
 TEST_F(Movie, FailuresInsideTheMp4WriterAreReportedAsTheProgramsOwn) {
+  // libx264 does not free all it holds when it refuses a size: the sanitizer
+  // build's leak check leaves libx264's allocations alone.
+  const std::string suppressions = Path("libx264.supp");
+  std::ofstream(suppressions) << "leak:libx264.so\n";
+  const Environment environment({"LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions});
+  fs::create_directories(File("out"));
   struct Case {
     const char *Name;
     const char *Limit; // the file size limit for ulimit -f, in its blocks; "" none
@@ -902,18 +928,18 @@ TEST_F(Movie, FailuresInsideTheMp4WriterAreReportedAsTheProgramsOwn) {
              "vortelia-render: cannot encode the movie: cannot open libx264: Generic error in an "
              "external library\n"},
         Case{"FileTooLarge", "4", limited,
-             "vortelia-render: " + Path("z.mp4") + ": cannot write: File too large\n"}}) {
+             "vortelia-render: " + Path("out/z.mp4") + ": cannot write: File too large\n"}}) {
     SCOPED_TRACE(c.Name);
     std::vector<std::string> words{VORTELIA_RENDER_PATH};
     if (*c.Limit != '\0')
       words = {"/bin/sh", "-c", std::string("ulimit -f ") + c.Limit + "; trap '' XFSZ; exec \"$0\" \"$@\"",
                VORTELIA_RENDER_PATH};
     words.insert(words.end(), c.Arguments.begin(), c.Arguments.end());
-    words.insert(words.end(), {"-o", Path("z.mp4")});
-    const Outcome outcome = Wait(Spawn(words, environ));
+    words.insert(words.end(), {"-o", Path("out/z.mp4")});
+    const Outcome outcome = Wait(Spawn(words, environment.Get()));
     EXPECT_EQ(outcome.Status, 1);
     EXPECT_EQ(outcome.Err, c.Message);
-    EXPECT_EQ(Names(), std::vector<std::string>{});
+    EXPECT_EQ(Names("out"), std::vector<std::string>{});
   }
 }
 
