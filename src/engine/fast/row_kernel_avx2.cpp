@@ -115,20 +115,22 @@ inline __m256 RealSums(const Vectors &v) {
   // Each half converted straight from memory: no shuffle to split the vectors.
   const auto *xx = reinterpret_cast<const float *>(&v.XX);
   const auto *yy = reinterpret_cast<const float *>(&v.YY);
-  const __m256d low = _mm256_add_pd(
-      _mm256_sub_pd(_mm256_cvtps_pd(_mm_load_ps(xx)), _mm256_cvtps_pd(_mm_load_ps(yy))), v.ReLow);
-  const __m256d high = _mm256_add_pd(
-      _mm256_sub_pd(_mm256_cvtps_pd(_mm_load_ps(xx + 4)), _mm256_cvtps_pd(_mm_load_ps(yy + 4))), v.ReHigh);
+  // xx + Re c first: yy comes last in a step (after the fma and its square).
+  const __m256d low = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtps_pd(_mm_load_ps(xx)), v.ReLow),
+                                    _mm256_cvtps_pd(_mm_load_ps(yy)));
+  const __m256d high = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtps_pd(_mm_load_ps(xx + 4)), v.ReHigh),
+                                     _mm256_cvtps_pd(_mm_load_ps(yy + 4)));
   return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
 }
 
 template <bool CompareSaved> inline void Step(Vectors &v, const Constants &k) {
   const __m256i active = v.Active;
-  const __m256 twoX = _mm256_add_ps(v.X, v.X);
   // One rounding of the exact 2xy + Im c (fma), equal to the reference's unless
   // the state's squares are flagged (WatchSquares). The fma rounds subnormal
-  // results as a single-precision store does.
-  const __m256 y = _mm256_fmadd_ps(twoX, v.Y, v.Im);
+  // results as a single-precision store does. x (2y) is the same exact product
+  // as (2x) y, and y is ready long before x, which ends the longer chain.
+  const __m256 twoY = _mm256_add_ps(v.Y, v.Y);
+  const __m256 y = _mm256_fmadd_ps(v.X, twoY, v.Im);
   const __m256 x = RealSums(v);
   // Products of singles rounded once to single, as the reference's stores round
   // its exact extended products (tiny ones included).
@@ -559,7 +561,7 @@ void ImSumsAvx2(std::int32_t count, const ImSums &io) {
     const __m256 x = _mm256_loadu_ps(io.X + i);
     const __m256 y = _mm256_loadu_ps(io.Y + i);
     const __m256 im = _mm256_loadu_ps(io.Im + i);
-    _mm256_storeu_ps(io.Sum + i, _mm256_fmadd_ps(_mm256_add_ps(x, x), y, im));
+    _mm256_storeu_ps(io.Sum + i, _mm256_fmadd_ps(x, _mm256_add_ps(y, y), im));
     alignas(32) std::int32_t floors[Lanes];
     bool outside[Lanes]; // an Im c that no batch holds
     for (int lane = 0; lane < Lanes; ++lane) {

@@ -92,12 +92,17 @@ struct Constants {
 // 2^-50, a normal single). At a pixel's first step xx = yy = 0 and the sum is
 // Re c, a single.
 inline __m512 RealSums(__m512 xx, __m512 yy, __m512d reLow, __m512d reHigh) {
-  const __m512d low = _mm512_add_pd(
-      _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(xx)), _mm512_cvtps_pd(_mm512_castps512_ps256(yy))),
-      reLow);
-  const __m256 xxHigh = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xx), 1));
-  const __m256 yyHigh = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(yy), 1));
-  const __m512d high = _mm512_add_pd(_mm512_sub_pd(_mm512_cvtps_pd(xxHigh), _mm512_cvtps_pd(yyHigh)), reHigh);
+  // The halves are converted from memory: a conversion from a register and the
+  // extraction of the upper half would each take the shuffle port, the busiest.
+  alignas(64) float squares[2 * Lanes];
+  _mm512_store_ps(squares, xx);
+  _mm512_store_ps(squares + Lanes, yy);
+  __asm__("" : "+m"(squares));
+  // xx + Re c first: yy comes last in a step (after the fma and its square).
+  const __m512d low = _mm512_sub_pd(_mm512_add_pd(_mm512_cvtps_pd(_mm256_load_ps(squares)), reLow),
+                                    _mm512_cvtps_pd(_mm256_load_ps(squares + Lanes)));
+  const __m512d high = _mm512_sub_pd(_mm512_add_pd(_mm512_cvtps_pd(_mm256_load_ps(squares + Half)), reHigh),
+                                     _mm512_cvtps_pd(_mm256_load_ps(squares + Lanes + Half)));
   return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(low))),
                                              _mm256_castps_pd(_mm512_cvtpd_ps(high)), 1));
 }
@@ -130,10 +135,12 @@ inline __m512i ProductBits(__m512 xx, __m512 yy, const Constants &k) {
 template <bool CompareSaved>
 inline void Step(Hot &v, const Cold &c, const Constants &k, __m512 savedX, __m512 savedY) {
   const __mmask16 active = v.Active;
-  const __m512 twoX = _mm512_add_ps(v.X, v.X);
   // One rounding of the exact 2xy + Im c (fma), equal to the reference's where sure.
-  // The fma rounds subnormal results as a single-precision store does.
-  const __m512 y = _mm512_fmadd_ps(twoX, v.Y, c.Im);
+  // The fma rounds subnormal results as a single-precision store does. x (2y) is
+  // the same exact product as (2x) y, and y is ready long before x, which ends
+  // the longer chain.
+  const __m512 twoY = _mm512_add_ps(v.Y, v.Y);
+  const __m512 y = _mm512_fmadd_ps(v.X, twoY, c.Im);
   const __m512 x = RealSums(v.XX, v.YY, c.ReLow, c.ReHigh);
   // Products of singles rounded once to single, as the reference's stores round
   // its exact extended products (tiny ones included).
@@ -146,12 +153,15 @@ inline void Step(Hot &v, const Cold &c, const Constants &k, __m512 savedX, __m51
   const __m512 sum = _mm512_add_ps(xx, yy);
   v.N = _mm512_mask_add_epi32(v.N, active, v.N, k.One);
   v.Active = _mm512_mask_cmp_ps_mask(active, sum, k.Four, _CMP_LE_OQ);
-  const __mmask16 proved = _mm512_mask_cmp_ps_mask(active, sum, k.Four, _CMP_NEQ_UQ);
+  // bits(min) - 1, or 0 where the step is not proved. The minima take every lane,
+  // without a mask (which would cost a copy of the register a step): a lane whose
+  // pixel escaped in this block steps on with values that only grow, so that it
+  // rarely lowers them, and then only costs a redo of its block; idle lanes hold
+  // no pixel and are never redone (see EndBlock).
+  const __mmask16 proved = _mm512_cmp_ps_mask(sum, k.Four, _CMP_NEQ_UQ);
   const __m512i smaller = _mm512_min_epu32(_mm512_castps_si512(xx), _mm512_castps_si512(yy));
-  // bits(min) - 1, or 0 where the step is not proved (an inactive lane is left out by the min).
-  v.Unsure =
-      _mm512_mask_min_epu32(v.Unsure, active, v.Unsure, _mm512_maskz_sub_epi32(proved, smaller, k.One));
-  v.LeastProduct = _mm512_mask_min_epu32(v.LeastProduct, active, v.LeastProduct, ProductBits(xx, yy, k));
+  v.Unsure = _mm512_min_epu32(v.Unsure, _mm512_maskz_sub_epi32(proved, smaller, k.One));
+  v.LeastProduct = _mm512_min_epu32(v.LeastProduct, ProductBits(xx, yy, k));
   // A repeated state (x, y) proves that the lane never escapes (see ExactSteps).
   // Comparing at every other step only delays that proof, by at most a cycle.
   // It is marked in N, which keeps the mask registers free for the active lanes.
@@ -356,8 +366,9 @@ private:
     steps_ = _mm512_add_epi64(steps_,
                               _mm512_add_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(taken)),
                                                _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(taken, 1))));
-    const __mmask16 flagged = static_cast<__mmask16>(_mm512_cmplt_epu32_mask(h.Unsure, k_.TinyBits) |
-                                                     ~ImSumsSure(h.LeastProduct, c.ProductFloor, 0xFFFF));
+    const __mmask16 flagged =
+        static_cast<__mmask16>(c.Live & (_mm512_cmplt_epu32_mask(h.Unsure, k_.TinyBits) |
+                                         ~ImSumsSure(h.LeastProduct, c.ProductFloor, 0xFFFF)));
     if (batch_.Counters->Audit) [[unlikely]]
       Audit(h, c, start, taken, flagged);
     if (flagged != 0) [[unlikely]] {
@@ -506,7 +517,7 @@ void ImSumsAvx512(std::int32_t count, const ImSums &io) {
     const __m512 x = _mm512_loadu_ps(io.X + i);
     const __m512 y = _mm512_loadu_ps(io.Y + i);
     const __m512 im = _mm512_loadu_ps(io.Im + i);
-    _mm512_storeu_ps(io.Sum + i, _mm512_fmadd_ps(_mm512_add_ps(x, x), y, im));
+    _mm512_storeu_ps(io.Sum + i, _mm512_fmadd_ps(x, _mm512_add_ps(y, y), im));
     // An Im c that no batch holds, in 0 .. 2^-37, is flagged.
     const __mmask16 outside = _mm512_mask_cmplt_epu32_mask(
         _mm512_test_epi32_mask(_mm512_castps_si512(im), k.Magnitude),
