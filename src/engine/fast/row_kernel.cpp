@@ -295,10 +295,13 @@ bool EscapeCountsRows(KernelIsa isa, float stepX, float xmin, const float *ims, 
   // trap; NaN marks a point that overflowed or reaches 2^64.
   thread_local std::vector<float> points;
   points.resize(static_cast<std::size_t>(width));
+  bool everyColumnVector = true; // no column overflows or is too small for the vector kernels
   for (std::int32_t column = 0; column < width; ++column) {
     const float point = static_cast<float>(static_cast<Extended>(column) * stepX + xmin);
     points[static_cast<std::size_t>(column)] =
         PartFits(point) ? point : std::numeric_limits<float>::quiet_NaN();
+    everyColumnVector =
+        everyColumnVector && PartFits(point) && (point == 0.0f || std::fabs(point) >= TinyReal);
   }
 
   // Sized once for the whole batch and filled through pointers: this loop runs
@@ -317,6 +320,20 @@ bool EscapeCountsRows(KernelIsa isa, float stepX, float xmin, const float *ims, 
     std::int32_t *rowCounts = counts + static_cast<std::ptrdiff_t>(row) * width;
     const bool fits = PartFits(rowIm);
     const bool vector = isa != KernelIsa::Portable && (rowIm == 0.0f || std::fabs(rowIm) >= TinyImaginary);
+    if (fits && vector && everyColumnVector) {
+      // The usual row: every pixel to the vector kernels, in a loop the compiler vectorises.
+      double *rowRe = re.data() + taken;
+      double *rowIms = im.data() + taken;
+      std::int64_t *rowIndex = index.data() + taken;
+      const std::int64_t first = static_cast<std::int64_t>(row) * width;
+      for (std::int32_t column = 0; column < width; ++column) {
+        rowRe[column] = points[static_cast<std::size_t>(column)];
+        rowIms[column] = rowIm;
+        rowIndex[column] = first + column;
+      }
+      taken += width;
+      continue;
+    }
     for (std::int32_t column = 0; column < width; ++column) {
       const float point = points[static_cast<std::size_t>(column)];
       if (!fits || std::isnan(point)) {

@@ -234,6 +234,37 @@ constexpr RankTable MakeRanks() {
 }
 constexpr RankTable LaneRanks = MakeRanks();
 
+// Compress[m]: the lanes whose bit is set in m, in order, then zeros, so that one
+// permute gathers them at the front of a vector.
+struct CompressTable {
+  std::uint8_t Order[1 << Lanes][Lanes];
+};
+constexpr CompressTable MakeCompress() {
+  CompressTable table{};
+  for (int mask = 0; mask < (1 << Lanes); ++mask)
+    for (int lane = 0, to = 0; lane < Lanes; ++lane)
+      if ((mask >> lane & 1) != 0) table.Order[mask][to++] = static_cast<std::uint8_t>(lane);
+  return table;
+}
+constexpr CompressTable Compress = MakeCompress();
+
+// The same for four 64-bit lanes, as pairs of 32-bit lanes.
+struct CompressPairsTable {
+  std::int32_t Order[1 << 4][8];
+};
+constexpr CompressPairsTable MakeCompressPairs() {
+  CompressPairsTable table{};
+  for (int mask = 0; mask < 16; ++mask)
+    for (int lane = 0, to = 0; lane < 4; ++lane)
+      if ((mask >> lane & 1) != 0) {
+        table.Order[mask][2 * to] = 2 * lane;
+        table.Order[mask][2 * to + 1] = 2 * lane + 1;
+        ++to;
+      }
+  return table;
+}
+constexpr CompressPairsTable CompressPairs = MakeCompressPairs();
+
 // All ones in the lanes whose bit is set in `lanes`.
 inline __m256i LaneMask(unsigned lanes) {
   const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
@@ -457,16 +488,19 @@ private:
       s.ProductFloor[count] = s.ProductFloor[from];
       s.Index[count] = s.Index[from];
     }
-    const std::int32_t cap = batch_.Cap;
+    // Without a branch on the pixel, which would be mispredicted wherever the
+    // first escapes are patchy: every pixel is written into the next free place
+    // (its count set to 1, in case it ends here), and that place is kept only
+    // by the pixels that step on. The stage has room for one past the last.
+    const bool single = batch_.Cap <= 1;
+    PrepareEights(count);
     for (; next_ < batch_.Count && count < Stage::Size; ++next_) {
       const double re = batch_.Re[next_];
       const double im = batch_.Im[next_];
       const auto xx = static_cast<float>(re * re);
       const auto yy = static_cast<float>(im * im);
-      if (EscapesFirst(xx, yy) || cap <= 1) {
-        counts_[batch_.Index[next_]] = 1;
-        continue;
-      }
+      const std::int64_t index = batch_.Index[next_];
+      counts_[index] = 1;
       const auto imSingle = static_cast<float>(im);
       std::uint32_t imBits;
       __builtin_memcpy(&imBits, &imSingle, sizeof imBits);
@@ -476,11 +510,82 @@ private:
       s.XX[count] = xx;
       s.YY[count] = yy;
       s.ProductFloor[count] = ProductFloor(imBits);
-      s.Index[count] = batch_.Index[next_];
-      ++count;
+      s.Index[count] = index;
+      count += (EscapesFirst(xx, yy) | single) ? 0 : 1;
     }
     s.Head = 0;
     s.Count = count;
+  }
+
+  // The bulk of Prepare, eight pixels at a time while the stage has room for
+  // eight more: the same first step and escape test, the pixels that step on
+  // gathered to the front with one permute per field.
+  void PrepareEights(int &count) {
+    Stage &s = stage_;
+    const std::int32_t total = batch_.Count;
+    const unsigned all = batch_.Cap <= 1 ? 0xFFu : 0u; // every pixel ends at its first step
+    std::int32_t next = next_;
+    std::int32_t *counts = counts_;
+    const __m256d four = _mm256_set1_pd(4.0);
+    const __m256 fourSingle = _mm256_set1_ps(4.0f);
+    const __m256 tiny = _mm256_set1_ps(0x1p-62f);
+    const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
+    for (; next + Lanes <= total && count < Stage::Size; next += Lanes) {
+      const __m256d reLow = _mm256_loadu_pd(batch_.Re + next), reHigh = _mm256_loadu_pd(batch_.Re + next + 4);
+      const __m256d imLow = _mm256_loadu_pd(batch_.Im + next), imHigh = _mm256_loadu_pd(batch_.Im + next + 4);
+      const auto join = [](__m256d low, __m256d high) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
+      };
+      const __m256 re = join(reLow, reHigh), im = join(imLow, imHigh);
+      const __m256 xx = join(_mm256_mul_pd(reLow, reLow), _mm256_mul_pd(reHigh, reHigh));
+      const __m256 yy = join(_mm256_mul_pd(imLow, imLow), _mm256_mul_pd(imHigh, imHigh));
+      // EscapesFirst, lane by lane.
+      const __m256d sumLow = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(xx)),
+                                           _mm256_cvtps_pd(_mm256_castps256_ps128(yy)));
+      const __m256d sumHigh = _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(xx, 1)),
+                                            _mm256_cvtps_pd(_mm256_extractf128_ps(yy, 1)));
+      const unsigned above =
+          static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(sumLow, four, _CMP_GT_OQ)) |
+                                _mm256_movemask_pd(_mm256_cmp_pd(sumHigh, four, _CMP_GT_OQ)) << 4);
+      const unsigned atFour =
+          static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(sumLow, four, _CMP_EQ_OQ)) |
+                                _mm256_movemask_pd(_mm256_cmp_pd(sumHigh, four, _CMP_EQ_OQ)) << 4);
+      const __m256 overFour = _mm256_or_ps(
+          _mm256_and_ps(_mm256_cmp_ps(xx, fourSingle, _CMP_EQ_OQ), _mm256_cmp_ps(yy, tiny, _CMP_GT_OQ)),
+          _mm256_and_ps(_mm256_cmp_ps(yy, fourSingle, _CMP_EQ_OQ), _mm256_cmp_ps(xx, tiny, _CMP_GT_OQ)));
+      const unsigned ends = above | (atFour & static_cast<unsigned>(_mm256_movemask_ps(overFour))) | all;
+      const unsigned keep = ~ends & 0xFFu;
+      for (int lane = 0; lane < Lanes; ++lane)
+        counts[batch_.Index[next + lane]] = 1;
+      // ProductFloor, lane by lane: 0 for Im c = 0 (of either sign).
+      const __m256i imBits = _mm256_and_si256(_mm256_castps_si256(im), magnitude);
+      const __m256i floors = _mm256_andnot_si256(
+          _mm256_cmpeq_epi32(imBits, _mm256_setzero_si256()),
+          _mm256_slli_epi32(
+              _mm256_sub_epi32(_mm256_add_epi32(_mm256_srli_epi32(imBits, 23), _mm256_srli_epi32(imBits, 23)),
+                               _mm256_set1_epi32(158)),
+              23));
+      const __m256i order =
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(Compress.Order[keep])));
+      _mm256_storeu_ps(s.Re + count, _mm256_permutevar8x32_ps(re, order));
+      _mm256_storeu_ps(s.Im + count, _mm256_permutevar8x32_ps(im, order));
+      _mm256_storeu_ps(s.XX + count, _mm256_permutevar8x32_ps(xx, order));
+      _mm256_storeu_ps(s.YY + count, _mm256_permutevar8x32_ps(yy, order));
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(s.ProductFloor + count),
+                          _mm256_permutevar8x32_epi32(floors, order));
+      const unsigned keepLow = keep & 0xFu, keepHigh = keep >> 4;
+      const auto *index = reinterpret_cast<const __m256i *>(batch_.Index + next);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(s.Index + count),
+                          _mm256_permutevar8x32_epi32(_mm256_loadu_si256(index),
+                                                      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(
+                                                          CompressPairs.Order[keepLow]))));
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(s.Index + count + __builtin_popcount(keepLow)),
+                          _mm256_permutevar8x32_epi32(_mm256_loadu_si256(index + 1),
+                                                      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(
+                                                          CompressPairs.Order[keepHigh]))));
+      count += __builtin_popcount(keep);
+    }
+    next_ = next;
   }
 
   // Gives the lanes in `lanes` the next prepared pixels, in lane order; the lanes
@@ -537,8 +642,9 @@ private:
   // ulp there, 2^-62 (a tie rounds to the even 4).
   static bool EscapesFirst(float xx, float yy) {
     const double sum = static_cast<double>(xx) + yy;
-    if (sum != 4.0) return sum > 4.0;
-    return xx == 4.0f ? yy > 0x1p-62f : yy == 4.0f && xx > 0x1p-62f;
+    // Written with & and | on purpose: no branch for the rare sum of 4.
+    return (sum > 4.0) |
+           ((sum == 4.0) & (((xx == 4.0f) & (yy > 0x1p-62f)) | ((yy == 4.0f) & (xx > 0x1p-62f))));
   }
 
   const PixelBatch &batch_;
