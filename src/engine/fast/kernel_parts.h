@@ -27,7 +27,10 @@ struct Orbit {
 // (re, im) whose parts are below 2^64 in magnitude. Returns the count once it
 // is known: the escaping step, `cap` (= M + 1) when step M + 1 is reached or
 // the state repeats an earlier one; otherwise 0 and `orbit` holds the new state.
-std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps);
+// With `untilProved`, it may stop sooner: after the first step that a vector
+// kernel cannot prove, at the first state from which it can (see RedoLanes).
+std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps,
+                        bool untilProved = false);
 
 // Why the single-precision kernels' Im z step, y' = fma(2x, y, Im c), can be
 // exact. The sum 2xy + Im c is exact in extended precision (64 bits) unless its
@@ -91,7 +94,10 @@ struct LaneSet {
 // Redoes a block of `steps` steps of each lane in the bit mask `lanes` with
 // ExactSteps, from the state in `set` (the block's start, N its steps before
 // it); writes the state after the block back, or, where the pixel ended, its
-// count into N. Returns the mask of the lanes whose pixel ended.
+// count into N. Returns the mask of the lanes whose pixel ended. A lane's redo
+// ends early, once past the step its vector could not prove, at a state the
+// vector proves: lanes need not keep pace, N is each lane's own, and the next
+// block tests the state it starts from anyway.
 unsigned RedoLanes(LaneSet &set, unsigned lanes, std::int32_t cap, std::int32_t steps);
 
 // A vector lane's block as it went, for the audit.

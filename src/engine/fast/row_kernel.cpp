@@ -135,7 +135,21 @@ inline bool DoubleStep(float &x, float &y, float &xx, float &yy, float re, float
 
 } // namespace
 
-std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps) {
+// Whether a vector step from the state (xx, yy) is one the vector kernels prove
+// (see kernel_parts.h): both squares summable, and single(xx yy) not below the
+// floor Q = 2^(2e - 31) of Im c (e its exponent), or 0 for Im c = 0. Stricter
+// than the kernels where they spare a product of 0.
+inline bool VectorProves(float xx, float yy, float productFloor) {
+  return SummableSquare(xx) && SummableSquare(yy) &&
+         static_cast<float>(static_cast<double>(xx) * yy) >= productFloor;
+}
+
+std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std::int32_t steps,
+                        bool untilProved) {
+  // With untilProved: whether a step has been taken that a vector kernel could
+  // not prove (from a state it does not prove, or to a sum that rounds to 4).
+  bool pastUnproved = false;
+  const float productFloor = untilProved && im != 0.0f ? std::ldexp(1.0f, 2 * std::ilogb(im) - 31) : 0.0f;
   float x = orbit.X;
   float y = orbit.Y;
   float xx = orbit.XX;
@@ -149,10 +163,12 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
     ++n;
     bool escaped = false;
     const bool exactSum = reSummable && SummableSquare(xx) && SummableSquare(yy);
+    if (untilProved && !VectorProves(xx, yy, productFloor)) pastUnproved = true;
     if (!doubleSteps || !DoubleStep(x, y, xx, yy, re, im, exactSum, escaped))
       escaped = ReferenceStep(x, y, xx, yy, re, im);
     if (escaped) return n;
     if (n >= cap) return cap;
+    if (untilProved && static_cast<float>(xx + yy) == 4.0f) pastUnproved = true;
     // The next state is a function of (x, y) alone (xx, yy are their rounded
     // squares), so a repeated (x, y) repeats every later step: no escape ever.
     // Zeros of either sign compare equal; they lead to the same squares, the
@@ -167,6 +183,10 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
       orbit.SavedY = y;
       orbit.NextSave = n + (n / 8 > 16 ? n / 8 : 16); // n < cap <= 2^30: no overflow
     }
+    // Past the step the vector kernel could not prove, and at a state it
+    // proves: the lane goes back to the vector, fewer steps on, rather than
+    // doing the rest of the block here one step at a time.
+    if (pastUnproved && VectorProves(xx, yy, productFloor)) break;
   }
   orbit.X = x;
   orbit.Y = y;
@@ -182,7 +202,8 @@ unsigned RedoLanes(LaneSet &set, unsigned lanes, std::int32_t cap, std::int32_t 
     const int lane = __builtin_ctz(rest);
     Orbit orbit{set.X[lane],      set.Y[lane],      set.XX[lane], set.YY[lane],
                 set.SavedX[lane], set.SavedY[lane], set.N[lane],  set.NextSave[lane]};
-    const std::int32_t count = ExactSteps(orbit, static_cast<float>(set.Re[lane]), set.Im[lane], cap, steps);
+    const std::int32_t count =
+        ExactSteps(orbit, static_cast<float>(set.Re[lane]), set.Im[lane], cap, steps, /*untilProved=*/true);
     if (count != 0) {
       set.N[lane] = count;
       ended |= 1u << lane;
