@@ -7,7 +7,9 @@ the yardstick and vortelia-render in turn, several rounds, and prints the best C
 seconds of each (user + system, whole processes) with their ratio and the executed
 steps of both. Only the processes' own times are compared, on one machine in one run.
 
-    python3 bench/yardstick.py [--rounds 5] [--threads 1] [--kernel avx512|avx2]
+    python3 bench/yardstick.py [--rounds 5] [--threads 1 2] [--kernel avx512 avx2]
+
+Every kernel this processor has and one and two threads, unless told otherwise.
 """
 
 import argparse
@@ -40,14 +42,25 @@ def timed(command):
     return cpu, wall, done.stdout + done.stderr
 
 
+def available_kernels():
+    flags = open("/proc/cpuinfo").read().split()
+    kernels = []
+    if "avx512f" in flags:
+        kernels.append("avx512")
+    if "avx2" in flags and "fma" in flags:
+        kernels.append("avx2")
+    return kernels
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--renderer", default=os.path.join(root, "build/src/render/vortelia-render"))
     parser.add_argument("--yardstick", default=os.path.join(root, "../shared/yardstick/yardstick.cpp"))
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--threads", type=int, default=1)
-    parser.add_argument("--kernel", default="avx512", choices=["avx512", "avx2"])
+    parser.add_argument("--threads", type=int, nargs="+", default=[1, 2])
+    parser.add_argument("--kernel", nargs="+", choices=["avx512", "avx2"], default=available_kernels(),
+                        help="the kernels to compare (default: every one this processor has)")
     parser.add_argument("--output", default="ppm", choices=["ppm", "png"],
                         help="the picture vortelia-render writes (into a temporary folder)")
     args = parser.parse_args()
@@ -59,27 +72,30 @@ def main():
         subprocess.run(["g++", "-O3", "-march=native", "-ffp-contract=off", "-std=c++17", "-pthread", "-o",
                         yardstick, args.yardstick], check=True)
         picture = os.path.join(folder, "picture." + args.output)
-        print(f"kernel {args.kernel}, {args.threads} thread(s), best of {args.rounds} rounds, seconds")
-        print("| view | yardstick CPU | wall | executed | vortelia-render CPU | wall | executed | CPU ratio |")
-        print("| --- | --- | --- | --- | --- | --- | --- | --- |")
+        print(f"best of {args.rounds} interleaved rounds; CPU and wall seconds of whole processes")
+        print("| view | kernel | threads | yardstick CPU | wall | executed | vortelia-render CPU | wall "
+              "| executed | CPU ratio |")
+        print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
         for name, x0, x1, y0, y1, limit in VIEWS:
-            ours = [9e9, 0, ""]
-            theirs = [9e9, 0, ""]
-            for _ in range(args.rounds):
-                cpu, wall, text = timed([args.renderer, "--xmin", x0, "--xmax", x1, "--ymin", y0, "--ymax", y1,
-                                         "--limit", limit, "--size", "1920x1080", "--threads", str(args.threads),
-                                         "--kernel", args.kernel, "--stats", "-o", picture])
-                if cpu < ours[0]:
-                    ours = [cpu, wall, text]
-                cpu, wall, text = timed([yardstick, args.kernel, str(args.threads), x0, x1, y0, y1, "1920", "1080",
-                                         limit, "1", "1"])
-                if cpu < theirs[0]:
-                    theirs = [cpu, wall, text]
-            ourSteps = re.search(r"executed steps: (\d+)", ours[2])
-            theirSteps = re.search(r"executed=(\d+)", theirs[2])
-            print(f"| {name} | {theirs[0]:.3f} | {theirs[1]:.3f} | {int(theirSteps.group(1)) / 1e6:.0f} M | "
-                  f"{ours[0]:.3f} | {ours[1]:.3f} | {int(ourSteps.group(1)) / 1e6:.0f} M | "
-                  f"{ours[0] / theirs[0]:.2f}x |")
+            for kernel in args.kernel:
+                for threads in args.threads:
+                    ours = [9e9, 0, ""]
+                    theirs = [9e9, 0, ""]
+                    for _ in range(args.rounds):
+                        cpu, wall, text = timed([args.renderer, "--xmin", x0, "--xmax", x1, "--ymin", y0, "--ymax",
+                                                 y1, "--limit", limit, "--size", "1920x1080", "--threads",
+                                                 str(threads), "--kernel", kernel, "--stats", "-o", picture])
+                        if cpu < ours[0]:
+                            ours = [cpu, wall, text]
+                        cpu, wall, text = timed([yardstick, kernel, str(threads), x0, x1, y0, y1, "1920", "1080",
+                                                 limit, "1", "1"])
+                        if cpu < theirs[0]:
+                            theirs = [cpu, wall, text]
+                    ourSteps = re.search(r"executed steps: (\d+)", ours[2])
+                    theirSteps = re.search(r"executed=(\d+)", theirs[2])
+                    print(f"| {name} | {kernel} | {threads} | {theirs[0]:.3f} | {theirs[1]:.3f} | "
+                          f"{int(theirSteps.group(1)) / 1e6:.0f} M | {ours[0]:.3f} | {ours[1]:.3f} | "
+                          f"{int(ourSteps.group(1)) / 1e6:.0f} M | {ours[0] / theirs[0]:.2f}x |", flush=True)
 
 
 if __name__ == "__main__":

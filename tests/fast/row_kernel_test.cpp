@@ -415,6 +415,37 @@ TEST(ExactSteps, StepsFromTinySquaresAreTheReferenceSteps) {
   EXPECT_GT(checked, 50000);
 }
 
+// A redo that stops once past the step a vector could not prove hands the lane
+// back fewer steps on; taken up again and again, block by block as the kernels
+// do (with the cycle detection's saved state carried along), it must end on the
+// count of one exact run. Points near the seahorse valley and just off the real
+// axis pass close to 0 often, where the redos stop early.
+TEST(ExactSteps, RedosThatStopOnceProvedEndOnTheSameCount) {
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  constexpr std::int32_t Cap = 2001, Block = 16;
+  int stoppedEarly = 0;
+  for (int i = 0; i < 6000; ++i) {
+    const float re = i % 2 == 0 ? -0.7485f + 0.004f * unit(random) : -2.0f + 2.25f * unit(random);
+    const float im = i % 2 == 0 ? 0.1f + 0.004f * unit(random) : std::ldexp(unit(random), -20 - i % 17);
+    const detail::Orbit start{0, 0, 0, 0, 0, 0, 0, Block};
+    detail::Orbit whole = start;
+    const std::int32_t expected =
+        detail::ExactSteps(whole, re, im, Cap, std::numeric_limits<std::int32_t>::max());
+    detail::Orbit orbit = start;
+    std::int32_t count = 0;
+    while (count == 0) {
+      const std::int32_t before = orbit.N;
+      count = detail::ExactSteps(orbit, re, im, Cap, Block, /*untilProved=*/true);
+      if (count != 0) break;
+      ASSERT_GT(orbit.N, before) << "a redo must take at least one step";
+      if (orbit.N - before < Block) ++stoppedEarly;
+    }
+    ASSERT_EQ(count, expected) << std::hexfloat << "re " << re << " im " << im;
+  }
+  EXPECT_GT(stoppedEarly, 100) << "the points should reach states the vectors do not prove";
+}
+
 // Points where the vector kernels once gave another count than the reference:
 // an exact redo of a block ended on a tiny square (yy below 2^-27, from an Im z
 // passing near 0 just off the real axis), and the next block summed it in double
