@@ -149,7 +149,13 @@ std::int32_t ExactSteps(Orbit &orbit, float re, float im, std::int32_t cap, std:
   // With untilProved: whether a step has been taken that a vector kernel could
   // not prove (from a state it does not prove, or to a sum that rounds to 4).
   bool pastUnproved = false;
-  const float productFloor = untilProved && im != 0.0f ? std::ldexp(1.0f, 2 * std::ilogb(im) - 31) : 0.0f;
+  // Q from the exponent field E of Im c: 2^(2e - 31) has the field 2E - 158. Im c
+  // of a vector lane is 0 or at least 2^-37, so that Q is normal; any other Im c
+  // takes the floor 0, which only lets a redo stop sooner.
+  const auto field = static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(im) >> 23 & 0xFF);
+  const float productFloor = untilProved && im != 0.0f && 2 * field - 158 >= 1
+                                 ? std::bit_cast<float>(static_cast<std::uint32_t>(2 * field - 158) << 23)
+                                 : 0.0f;
   float x = orbit.X;
   float y = orbit.Y;
   float xx = orbit.XX;
