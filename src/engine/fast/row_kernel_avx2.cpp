@@ -602,21 +602,11 @@ private:
     for (int missing = wanted - (s.Count - s.Head); missing > 0; --missing)
       filled &= ~(1u << (31 - __builtin_clz(filled)));
     // A filled lane takes the pixel Head + its rank among the filled lanes.
-    const int taken = __builtin_popcount(filled);
+    int taken = 0;
+    for (unsigned rest = filled; rest != 0; rest &= rest - 1)
+      column_[g][__builtin_ctz(rest)] = s.Index[s.Head + taken++];
     const __m256i order =
         _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(LaneRanks.Ranks[filled])));
-    {
-      // The filled lanes' pixels, gathered four at a time (no branch a lane).
-      auto *columns = reinterpret_cast<__m256i *>(column_[g]);
-      const auto *from = reinterpret_cast<const long long *>(s.Index + s.Head);
-      const __m256i fill64Low = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(LaneMask(filled)));
-      const __m256i fill64High = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(LaneMask(filled), 1));
-      _mm256_storeu_si256(columns, _mm256_mask_i32gather_epi64(_mm256_loadu_si256(columns), from,
-                                                               _mm256_castsi256_si128(order), fill64Low, 8));
-      _mm256_storeu_si256(columns + 1,
-                          _mm256_mask_i32gather_epi64(_mm256_loadu_si256(columns + 1), from,
-                                                      _mm256_extracti128_si256(order, 1), fill64High, 8));
-    }
     const __m256i reset = LaneMask(lanes);
     const __m256i fill = LaneMask(filled);
     const __m256 resetMask = _mm256_castsi256_ps(reset);
