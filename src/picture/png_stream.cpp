@@ -1,5 +1,6 @@
 #include "picture/png_stream.h"
 
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,13 +10,13 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/errors.h"
+#include "picture/deflater.h"
 #include "picture/png_filters.h"
 
 namespace vortelia {
@@ -71,25 +72,29 @@ struct Band {
   std::int64_t Index = 0;
   bool Last = false;
   BandState State = BandState::Free;
+  // The band's deflate data (the first band's after the zlib header) and room
+  // for the check value after the last band's; kept at its size between bands.
   std::vector<std::uint8_t> Deflated;
+  std::size_t DeflatedSize = 0;
   uLong Adler = 1;
   std::size_t FilteredSize = 0;
   std::exception_ptr Error;
 };
 
+// Each level's compressor. igzip's levels 1 and 2 give files about as small as
+// zlib's level 1 in an eighth of its time; its level 3 takes nine times longer
+// than its level 2 for a larger file of the default view, and zlib's levels
+// from 3 on are smaller.
+std::unique_ptr<Deflater> DeflaterOfLevel(std::int32_t level) {
+  return level == 1 || level == 2 ? MakeIsalDeflater(level) : MakeZlibDeflater(level);
+}
+
 // What one compressing thread (or the caller's, without threads) keeps between bands.
 class Compressor {
 public:
   Compressor(std::int32_t width, std::int32_t level)
-      : rowBytes_(3 * static_cast<std::size_t>(width)), level_(level), adaptive_(rowBytes_) {
-    // Raw deflate: the zlib header and check value are written around the joined bands.
-    const int strategy = level == 0 ? Z_DEFAULT_STRATEGY : level == 1 ? Z_RLE : Z_FILTERED;
-    if (deflateInit2(&stream_, static_cast<int>(level), Z_DEFLATED, -15, 8, strategy) != Z_OK)
-      throw std::bad_alloc();
-  }
-  ~Compressor() { deflateEnd(&stream_); }
-  Compressor(const Compressor &) = delete;
-  Compressor &operator=(const Compressor &) = delete;
+      : rowBytes_(3 * static_cast<std::size_t>(width)), level_(level), adaptive_(rowBytes_),
+        deflater_(DeflaterOfLevel(level)) {}
 
   void Compress(Band &band) {
     const std::size_t filteredRow = rowBytes_ + 1;
@@ -107,31 +112,25 @@ public:
         adaptive_.Filter(row, row - rowBytes_, out);
     }
     band.FilteredSize = filtered_.size();
-    band.Adler = adler32_z(adler32(0L, Z_NULL, 0), filtered_.data(), filtered_.size());
+    band.Adler = isal_adler32(1, filtered_.data(), filtered_.size());
 
-    if (deflateReset(&stream_) != Z_OK) throw Exception("zlib: cannot reset the compressor");
-    band.Deflated.resize(deflateBound(&stream_, filtered_.size()) + 64);
-    stream_.next_in = filtered_.data();
-    stream_.avail_in = static_cast<uInt>(filtered_.size());
-    std::size_t produced = 0;
-    for (;;) {
-      stream_.next_out = band.Deflated.data() + produced;
-      stream_.avail_out = static_cast<uInt>(band.Deflated.size() - produced);
-      const int result = deflate(&stream_, band.Last ? Z_FINISH : Z_SYNC_FLUSH);
-      produced = band.Deflated.size() - stream_.avail_out;
-      if (result == Z_STREAM_END || (result == Z_OK && !band.Last && stream_.avail_out > 0)) break;
-      if (result != Z_OK && result != Z_BUF_ERROR) throw Exception("zlib: cannot compress");
-      band.Deflated.resize(band.Deflated.size() * 2);
+    std::size_t at = 0;
+    if (band.Index == 0) {
+      if (band.Deflated.size() < 2) band.Deflated.resize(2);
+      ZlibHeader(level_, band.Deflated.data());
+      at = 2;
     }
-    band.Deflated.resize(produced);
+    band.DeflatedSize = deflater_->Deflate(filtered_.data(), filtered_.size(), band.Last, band.Deflated, at);
+    if (band.Last && band.Deflated.size() < band.DeflatedSize + 4)
+      band.Deflated.resize(band.DeflatedSize + 4);
   }
 
 private:
   std::size_t rowBytes_;
   std::int32_t level_;
   AdaptiveFilter adaptive_;
+  std::unique_ptr<Deflater> deflater_;
   std::vector<std::uint8_t> filtered_;
-  z_stream stream_{};
 };
 
 } // namespace
@@ -194,23 +193,13 @@ struct PngStream::State {
     }
     if (band.Error) std::rethrow_exception(band.Error);
     Adler = adler32_combine(Adler, band.Adler, static_cast<z_off_t>(band.FilteredSize));
+    std::size_t size = band.DeflatedSize;
     if (band.Last) {
       // The check value of the whole stream closes the last band's data.
-      std::uint8_t check[4];
-      PutBig32(check, static_cast<std::uint32_t>(Adler));
-      band.Deflated.insert(band.Deflated.end(), check, check + 4);
+      PutBig32(band.Deflated.data() + size, static_cast<std::uint32_t>(Adler));
+      size += 4;
     }
-    const std::uint8_t *data = band.Deflated.data();
-    std::size_t size = band.Deflated.size();
-    if (band.Index == 0) {
-      // The first chunk starts with the zlib header.
-      std::vector<std::uint8_t> first(2 + size);
-      ZlibHeader(Level, first.data());
-      std::memcpy(first.data() + 2, data, size);
-      WriteIdat(first.data(), first.size());
-    } else {
-      WriteIdat(data, size);
-    }
+    WriteIdat(band.Deflated.data(), size);
     {
       std::lock_guard lock(Mutex);
       band.State = BandState::Free;
