@@ -29,7 +29,7 @@ if(TARGET vortelia)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-translations-l10n")
 endif()
 
-# The runtime libraries (libpng, zlib, Qt, and libavcodec, libavformat,
+# The runtime libraries (libpng, zlib, ISA-L, Qt, and libavcodec, libavformat,
 # libavutil and libswscale for the movies, which only the MP4 module links)
 # come from dpkg-shlibdeps above.
 #

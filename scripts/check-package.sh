@@ -44,7 +44,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Maintainer)" = "Vortelia developers <dev@vortelia.org>" ] || fail "Maintainer is '$(field Maintainer)'"
 depends=$(field Depends)
 depend_names=$(sed -E 's/ *\([^)]*\)//g; s/ *[,|] */\n/g' <<<"$depends")
-required_libs=(libc6 libstdc++6 libpng16-16 zlib1g libavcodec59 libavformat59 libavutil57 libswscale6)
+required_libs=(libc6 libstdc++6 libpng16-16 zlib1g libisal2 libavcodec59 libavformat59 libavutil57 libswscale6)
 [ "$window" = 1 ] && required_libs+=(libqt6widgets6 libqt6gui6 libqt6core6)
 for lib in "${required_libs[@]}"; do
   grep -qxF "$lib" <<<"$depend_names" || fail "Depends lacks $lib: $depends"

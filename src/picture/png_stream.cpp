@@ -1,22 +1,23 @@
 #include "picture/png_stream.h"
 
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/errors.h"
+#include "picture/deflater.h"
+#include "picture/png_filters.h"
 
 namespace vortelia {
 
@@ -61,73 +62,6 @@ void ZlibHeader(std::int32_t level, std::uint8_t header[2]) {
   header[1] = static_cast<std::uint8_t>(flags + (31 - (0x78 * 256 + flags) % 31));
 }
 
-std::uint8_t Paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-  const int p = int{a} + int{b} - int{c};
-  const int pa = std::abs(p - int{a});
-  const int pb = std::abs(p - int{b});
-  const int pc = std::abs(p - int{c});
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
-}
-
-// The PNG filters of one row of `size` bytes (3 a pixel) against the row above,
-// for level 2 and above: each row takes the filter whose output has the
-// smallest sum of magnitudes, as libpng chooses.
-class Filters {
-public:
-  explicit Filters(std::size_t size) : size_(size) {
-    for (auto &row : trial_)
-      row.resize(size);
-  }
-
-  // Writes the filter type and the filtered bytes (size + 1) to `out`.
-  void Filter(const std::uint8_t *row, const std::uint8_t *above, std::uint8_t *out) {
-    Sub(row, trial_[0].data());
-    Up(row, above, trial_[1].data());
-    Average(row, above, trial_[2].data());
-    PaethRow(row, above, trial_[3].data());
-    std::uint64_t best = Cost(row);
-    int bestType = 0;
-    for (int i = 0; i < 4; ++i) {
-      const std::uint64_t cost = Cost(trial_[static_cast<std::size_t>(i)].data());
-      if (cost < best) {
-        best = cost;
-        bestType = i + 1;
-      }
-    }
-    out[0] = static_cast<std::uint8_t>(bestType);
-    std::memcpy(out + 1, bestType == 0 ? row : trial_[static_cast<std::size_t>(bestType - 1)].data(), size_);
-  }
-
-private:
-  std::uint64_t Cost(const std::uint8_t *bytes) const {
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < size_; ++i)
-      sum += bytes[i] < 128 ? bytes[i] : 256u - bytes[i];
-    return sum;
-  }
-  void Sub(const std::uint8_t *row, std::uint8_t *out) const {
-    for (std::size_t i = 0; i < size_; ++i)
-      out[i] = static_cast<std::uint8_t>(row[i] - (i >= 3 ? row[i - 3] : 0));
-  }
-  void Up(const std::uint8_t *row, const std::uint8_t *above, std::uint8_t *out) const {
-    for (std::size_t i = 0; i < size_; ++i)
-      out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
-  }
-  void Average(const std::uint8_t *row, const std::uint8_t *above, std::uint8_t *out) const {
-    for (std::size_t i = 0; i < size_; ++i)
-      out[i] = static_cast<std::uint8_t>(row[i] - ((i >= 3 ? row[i - 3] : 0) + above[i]) / 2);
-  }
-  void PaethRow(const std::uint8_t *row, const std::uint8_t *above, std::uint8_t *out) const {
-    for (std::size_t i = 0; i < size_; ++i)
-      out[i] = static_cast<std::uint8_t>(row[i] -
-                                         Paeth(i >= 3 ? row[i - 3] : 0, above[i], i >= 3 ? above[i - 3] : 0));
-  }
-
-  std::size_t size_;
-  std::vector<std::uint8_t> trial_[4];
-};
-
 enum class BandState { Free, Filling, Queued, Compressing, Done };
 
 struct Band {
@@ -138,97 +72,65 @@ struct Band {
   std::int64_t Index = 0;
   bool Last = false;
   BandState State = BandState::Free;
+  // The band's deflate data (the first band's after the zlib header) and room
+  // for the check value after the last band's; kept at its size between bands.
   std::vector<std::uint8_t> Deflated;
+  std::size_t DeflatedSize = 0;
   uLong Adler = 1;
   std::size_t FilteredSize = 0;
   std::exception_ptr Error;
 };
 
+// Each level's compressor. igzip's levels 1 and 2 give files about as small as
+// zlib's level 1 in an eighth of its time; its level 3 takes nine times longer
+// than its level 2 for a larger file of the default view, and zlib's levels
+// from 3 on are smaller.
+std::unique_ptr<Deflater> DeflaterOfLevel(std::int32_t level) {
+  return level == 1 || level == 2 ? MakeIsalDeflater(level) : MakeZlibDeflater(level);
+}
+
 // What one compressing thread (or the caller's, without threads) keeps between bands.
 class Compressor {
 public:
   Compressor(std::int32_t width, std::int32_t level)
-      : rowBytes_(3 * static_cast<std::size_t>(width)), level_(level), filters_(rowBytes_), rgb_(rowBytes_),
-        rgbAbove_(rowBytes_) {
-    // Raw deflate: the zlib header and check value are written around the joined bands.
-    const int strategy = level == 0 ? Z_DEFAULT_STRATEGY : level == 1 ? Z_RLE : Z_FILTERED;
-    if (deflateInit2(&stream_, static_cast<int>(level), Z_DEFLATED, -15, 8, strategy) != Z_OK)
-      throw std::bad_alloc();
-  }
-  ~Compressor() { deflateEnd(&stream_); }
-  Compressor(const Compressor &) = delete;
-  Compressor &operator=(const Compressor &) = delete;
+      : rowBytes_(3 * static_cast<std::size_t>(width)), level_(level), adaptive_(rowBytes_),
+        deflater_(DeflaterOfLevel(level)) {}
 
   void Compress(Band &band) {
     const std::size_t filteredRow = rowBytes_ + 1;
     filtered_.resize(filteredRow * static_cast<std::size_t>(band.Rows));
-    if (level_ <= 1) {
-      // No row above needed: one pass from blue, green, red to the filtered row.
-      for (std::int32_t r = 0; r < band.Rows; ++r)
-        SubOfBgr(band.Pixels.data() + rowBytes_ * static_cast<std::size_t>(r + 1),
-                 filtered_.data() + filteredRow * static_cast<std::size_t>(r));
-    } else {
-      ToRgb(band.Pixels.data(), rgbAbove_.data());
-      for (std::int32_t r = 0; r < band.Rows; ++r) {
-        ToRgb(band.Pixels.data() + rowBytes_ * static_cast<std::size_t>(r + 1), rgb_.data());
-        filters_.Filter(rgb_.data(), rgbAbove_.data(),
-                        filtered_.data() + filteredRow * static_cast<std::size_t>(r));
-        std::swap(rgb_, rgbAbove_);
-      }
+    // Level 0: filter None; level 1: filter Sub; above: the filter of each row
+    // that suits it best, which needs the row above (the first in Pixels).
+    for (std::int32_t r = 0; r < band.Rows; ++r) {
+      const std::uint8_t *row = band.Pixels.data() + rowBytes_ * static_cast<std::size_t>(r + 1);
+      std::uint8_t *out = filtered_.data() + filteredRow * static_cast<std::size_t>(r);
+      if (level_ == 0)
+        FilterNone(row, rowBytes_, out);
+      else if (level_ == 1)
+        FilterSub(row, rowBytes_, out);
+      else
+        adaptive_.Filter(row, row - rowBytes_, out);
     }
     band.FilteredSize = filtered_.size();
-    band.Adler = adler32_z(adler32(0L, Z_NULL, 0), filtered_.data(), filtered_.size());
+    band.Adler = isal_adler32(1, filtered_.data(), filtered_.size());
 
-    if (deflateReset(&stream_) != Z_OK) throw Exception("zlib: cannot reset the compressor");
-    band.Deflated.resize(deflateBound(&stream_, filtered_.size()) + 64);
-    stream_.next_in = filtered_.data();
-    stream_.avail_in = static_cast<uInt>(filtered_.size());
-    std::size_t produced = 0;
-    for (;;) {
-      stream_.next_out = band.Deflated.data() + produced;
-      stream_.avail_out = static_cast<uInt>(band.Deflated.size() - produced);
-      const int result = deflate(&stream_, band.Last ? Z_FINISH : Z_SYNC_FLUSH);
-      produced = band.Deflated.size() - stream_.avail_out;
-      if (result == Z_STREAM_END || (result == Z_OK && !band.Last && stream_.avail_out > 0)) break;
-      if (result != Z_OK && result != Z_BUF_ERROR) throw Exception("zlib: cannot compress");
-      band.Deflated.resize(band.Deflated.size() * 2);
+    std::size_t at = 0;
+    if (band.Index == 0) {
+      if (band.Deflated.size() < 2) band.Deflated.resize(2);
+      ZlibHeader(level_, band.Deflated.data());
+      at = 2;
     }
-    band.Deflated.resize(produced);
+    band.DeflatedSize = deflater_->Deflate(filtered_.data(), filtered_.size(), band.Last, band.Deflated, at);
+    if (band.Last && band.Deflated.size() < band.DeflatedSize + 4)
+      band.Deflated.resize(band.DeflatedSize + 4);
   }
 
 private:
-  // Level 0: the row as it is (filter None); level 1: each byte less the same
-  // byte of the pixel to its left (filter Sub); in red, green, blue order.
-  void SubOfBgr(const std::uint8_t *bgr, std::uint8_t *out) const {
-    const bool sub = level_ == 1;
-    *out++ = sub ? 1 : 0;
-    std::uint8_t red = 0, green = 0, blue = 0;
-    for (std::size_t i = 0; i < rowBytes_; i += 3) {
-      const std::uint8_t b = bgr[i], g = bgr[i + 1], r = bgr[i + 2];
-      out[i] = static_cast<std::uint8_t>(r - red);
-      out[i + 1] = static_cast<std::uint8_t>(g - green);
-      out[i + 2] = static_cast<std::uint8_t>(b - blue);
-      if (sub) {
-        red = r;
-        green = g;
-        blue = b;
-      }
-    }
-  }
-
-  void ToRgb(const std::uint8_t *bgr, std::uint8_t *rgb) const {
-    for (std::size_t i = 0; i < rowBytes_; i += 3) {
-      rgb[i] = bgr[i + 2];
-      rgb[i + 1] = bgr[i + 1];
-      rgb[i + 2] = bgr[i];
-    }
-  }
-
   std::size_t rowBytes_;
   std::int32_t level_;
-  Filters filters_;
-  std::vector<std::uint8_t> rgb_, rgbAbove_, filtered_;
-  z_stream stream_{};
+  AdaptiveFilter adaptive_;
+  std::unique_ptr<Deflater> deflater_;
+  std::vector<std::uint8_t> filtered_;
 };
 
 } // namespace
@@ -291,23 +193,13 @@ struct PngStream::State {
     }
     if (band.Error) std::rethrow_exception(band.Error);
     Adler = adler32_combine(Adler, band.Adler, static_cast<z_off_t>(band.FilteredSize));
+    std::size_t size = band.DeflatedSize;
     if (band.Last) {
       // The check value of the whole stream closes the last band's data.
-      std::uint8_t check[4];
-      PutBig32(check, static_cast<std::uint32_t>(Adler));
-      band.Deflated.insert(band.Deflated.end(), check, check + 4);
+      PutBig32(band.Deflated.data() + size, static_cast<std::uint32_t>(Adler));
+      size += 4;
     }
-    const std::uint8_t *data = band.Deflated.data();
-    std::size_t size = band.Deflated.size();
-    if (band.Index == 0) {
-      // The first chunk starts with the zlib header.
-      std::vector<std::uint8_t> first(2 + size);
-      ZlibHeader(Level, first.data());
-      std::memcpy(first.data() + 2, data, size);
-      WriteIdat(first.data(), first.size());
-    } else {
-      WriteIdat(data, size);
-    }
+    WriteIdat(band.Deflated.data(), size);
     {
       std::lock_guard lock(Mutex);
       band.State = BandState::Free;

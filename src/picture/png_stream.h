@@ -2,13 +2,14 @@
 // A PNG written row by row in memory independent of the picture's height.
 //
 // Rows are gathered into bands of a few rows. Each band is filtered and
-// compressed with zlib as a deflate stream of its own that ends on a byte
-// boundary (a sync flush), so that the bands joined in order make one zlib
-// stream, as parallel gzip tools do; the check value of the whole stream is
-// combined from the bands' values. Bands are compressed on threads of their
-// own while the caller fills the next ones, and written as IDAT chunks in row
-// order on the caller's thread. At most `Bands` bands are held at once: the
-// caller waits when the oldest one is not written yet.
+// compressed (with ISA-L's igzip at levels 1 and 2, zlib at the others) as a
+// deflate stream of its own that ends on a byte boundary (a sync flush), so
+// that the bands joined in order make one zlib stream, as parallel gzip tools
+// do; the check value of the whole stream is combined from the bands' values.
+// Bands are compressed on threads of their own while the caller fills the
+// next ones, and written as IDAT chunks in row order on the caller's thread.
+// At most `Bands` bands are held at once: the caller waits when the oldest one
+// is not written yet.
 //
 // The chunks before and after the image data (signature, IHDR, the tEXt
 // chunks in the order given, IEND) are the bytes libpng writes for the same
@@ -23,7 +24,7 @@
 namespace vortelia {
 
 struct PngStreamOptions {
-  std::int32_t Level = 1;    // zlib's compression level, 0 (stored) to 9 (smallest)
+  std::int32_t Level = 1;    // compression level, 0 (stored), 1 (fastest) to 9 (smallest)
   std::int32_t Threads = 0;  // compressing threads; 0 compresses on the caller's thread
   std::int32_t BandRows = 0; // rows in a band; 0: about a mebibyte of pixels
   std::int32_t Bands = 0;    // bands held at most; 0: two per thread and two more

@@ -21,7 +21,7 @@ bool IsPngSequenceName(const std::string &name);
 // with at least N digits, as printf writes it.
 std::string PngSequenceFile(const std::string &name, std::int64_t frame);
 
-// Writes each frame to its file (see FrameSink), compressed at zlib's `level`
+// Writes each frame to its file (see FrameSink), compressed at PNG level `level`
 // on the writer's thread.
 class PngSequenceSink : public FrameSink {
 public:

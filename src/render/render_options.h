@@ -66,7 +66,7 @@ struct RenderOptions {
   std::int32_t Threads = 0; // threads computing counts with the fast engine; 0: one per hardware thread
   // The fast engine's kernel by name (portable, avx2, avx512); none: the fastest.
   std::optional<std::string> Kernel;
-  // zlib's level for PNG files: 1 (fast, the default) to 9 (smallest), 0 stores.
+  // The PNG compression level: 1 (fast, the default) to 9 (smallest), 0 stores.
   std::int32_t PngLevel = 1;
   bool PrintBounds = false;
   bool Stats = false;

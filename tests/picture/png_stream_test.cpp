@@ -4,12 +4,14 @@
 
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,15 @@ std::vector<std::uint8_t> TestPicture(std::int32_t width, std::int32_t height) {
       bytes.push_back(static_cast<std::uint8_t>(flat ? 200 : column * row));
       bytes.push_back(static_cast<std::uint8_t>(flat ? 90 : row * 31 - column));
     }
+  return bytes;
+}
+
+// Bytes no compressor can shrink: the deflate data outgrow the pixels.
+std::vector<std::uint8_t> NoisePicture(std::int32_t width, std::int32_t height) {
+  std::mt19937 random(12345);
+  std::vector<std::uint8_t> bytes(3 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (std::uint8_t &byte : bytes)
+    byte = static_cast<std::uint8_t>(random() >> 24);
   return bytes;
 }
 
@@ -111,24 +122,54 @@ std::vector<Chunk> Chunks(const std::vector<std::uint8_t> &png) {
 }
 
 struct StreamCase {
-  const char *Name;
+  std::string Name;
   std::int32_t Width, Height;
   PngStreamOptions Options;
+  bool Noise = false;
 };
 
 void PrintTo(const StreamCase &c, std::ostream *out) {
   testing::PrintName(c, out) << c.Width << "x" << c.Height << " level " << c.Options.Level << " threads "
                              << c.Options.Threads << " band rows " << c.Options.BandRows << " bands "
-                             << c.Options.Bands;
+                             << c.Options.Bands << (c.Noise ? " noise" : "");
+}
+
+// The image data of the chunks, joined.
+std::vector<std::uint8_t> ImageData(const std::vector<std::uint8_t> &png) {
+  std::vector<std::uint8_t> data;
+  for (const Chunk &chunk : Chunks(png))
+    if (chunk.Type == "IDAT") data.insert(data.end(), chunk.Bytes.begin() + 8, chunk.Bytes.end() - 4);
+  return data;
+}
+
+// The image data is one zlib stream, its check value right, that ends where
+// the data end and holds a filter type and 3 x width bytes a row.
+void ExpectOneZlibStream(const std::vector<std::uint8_t> &png, std::int32_t width, std::int32_t height) {
+  std::vector<std::uint8_t> data = ImageData(png);
+  const std::size_t filtered = (3 * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> rows(filtered + 1);
+  z_stream stream{};
+  ASSERT_EQ(inflateInit(&stream), Z_OK);
+  stream.next_in = data.data();
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = rows.data();
+  stream.avail_out = static_cast<uInt>(rows.size());
+  const int result = inflate(&stream, Z_FINISH);
+  inflateEnd(&stream);
+  EXPECT_EQ(result, Z_STREAM_END) << (stream.msg != nullptr ? stream.msg : "");
+  EXPECT_EQ(stream.avail_in, 0u) << "bytes after the check value";
+  EXPECT_EQ(stream.total_out, filtered);
 }
 
 class StreamedPng : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamedPng, DecodesToThePixelsWritten) {
   const StreamCase &c = GetParam();
-  const std::vector<std::uint8_t> pixels = TestPicture(c.Width, c.Height);
+  const std::vector<std::uint8_t> pixels =
+      c.Noise ? NoisePicture(c.Width, c.Height) : TestPicture(c.Width, c.Height);
   std::int32_t rowsHeld = 0;
   const std::vector<std::uint8_t> png = Streamed(pixels, c.Width, c.Height, c.Options, &rowsHeld);
+  ExpectOneZlibStream(png, c.Width, c.Height);
   std::int32_t width = 0, height = 0;
   EXPECT_TRUE(DecodedBgr(png, width, height) == pixels) << "the decoded pixels differ";
   EXPECT_EQ(width, c.Width);
@@ -155,6 +196,33 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"SmallestLevel9", 33, 40, {9, 2, 5, 3}}, StreamCase{"Level6", 64, 64, {6, 1, 1, 2}},
         StreamCase{"OneColumn", 1, 30, {6, 2, 4, 2}}, StreamCase{"OneRow", 50, 1, {1, 2, 0, 0}}),
     ::vortelia::testing::ByName());
+
+// Every level, igzip's and zlib's, on pictures and bands of every shape.
+std::vector<StreamCase> EveryLevelCases() {
+  const StreamCase shapes[] = {
+      {"OnePixel", 1, 1, {0, 0, 0, 0}},
+      {"OddWidthOneBand", 37, 23, {0, 2, 0, 0}},
+      {"OddWidthManyBands", 41, 97, {0, 2, 3, 2}},
+      // The last band as tall as the others.
+      {"BandBoundaryAtTheEnd", 29, 60, {0, 2, 6, 3}},
+      {"BandsOfOneRowInline", 13, 9, {0, 0, 1, 1}},
+      // Bands of the usual mebibyte.
+      {"MebibyteBands", 400, 1000, {0, 2, 0, 0}},
+      // Deflate data longer than the pixels.
+      {"Noise", 301, 200, {0, 2, 50, 3}, true},
+  };
+  std::vector<StreamCase> cases;
+  for (std::int32_t level = 0; level <= 9; ++level)
+    for (StreamCase c : shapes) {
+      c.Name += "Level" + std::to_string(level);
+      c.Options.Level = level;
+      cases.push_back(c);
+    }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, StreamedPng, ::testing::ValuesIn(EveryLevelCases()),
+                         ::vortelia::testing::ByName());
 
 TEST(StreamedPng, ChunksAroundTheImageDataAreLibpngs) {
   const std::int32_t width = 40, height = 30;

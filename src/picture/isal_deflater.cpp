@@ -1,0 +1,75 @@
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/errors.h"
+#include "picture/deflater.h"
+
+namespace vortelia {
+
+namespace {
+
+// igzip counts at most 2^32 - 1 bytes a call.
+constexpr std::size_t MaxCall = std::size_t{1} << 30;
+
+// The working memory igzip asks for at each level above 0.
+std::uint32_t LevelBufferSize(std::int32_t level) {
+  switch (level) {
+  case 1: return ISAL_DEF_LVL1_DEFAULT;
+  case 2: return ISAL_DEF_LVL2_DEFAULT;
+  case 3: return ISAL_DEF_LVL3_DEFAULT;
+  default: throw std::invalid_argument("igzip's compression level out of 1..3");
+  }
+}
+
+class IsalDeflater final : public Deflater {
+public:
+  explicit IsalDeflater(std::int32_t level) : level_(level), levelBuffer_(LevelBufferSize(level)) {}
+
+  std::size_t Deflate(const std::uint8_t *data, std::size_t size, bool last, std::vector<std::uint8_t> &out,
+                      std::size_t at) override {
+    isal_deflate_init(&stream_);
+    stream_.level = static_cast<std::uint32_t>(level_);
+    stream_.level_buf = levelBuffer_.data();
+    stream_.level_buf_size = static_cast<std::uint32_t>(levelBuffer_.size());
+    stream_.gzip_flag = IGZIP_DEFLATE;
+    // Pictures shrink to a few hundredths: a buffer too short for noise grows,
+    // and stays grown for the next band.
+    out.resize(std::max(out.size(), at + size / 2 + 1024));
+    stream_.next_in = const_cast<std::uint8_t *>(data);
+    stream_.avail_in = 0;
+    std::size_t left = size, end = at;
+    for (;;) {
+      if (stream_.avail_in == 0) {
+        const std::size_t piece = std::min(left, MaxCall);
+        stream_.avail_in = static_cast<std::uint32_t>(piece);
+        left -= piece;
+      }
+      stream_.flush = left > 0 || last ? NO_FLUSH : SYNC_FLUSH;
+      stream_.end_of_stream = left == 0 && last;
+      if (end == out.size()) out.resize(2 * out.size());
+      stream_.next_out = out.data() + end;
+      stream_.avail_out = static_cast<std::uint32_t>(std::min(out.size() - end, MaxCall));
+      if (isal_deflate(&stream_) != COMP_OK) throw Exception("igzip: cannot compress");
+      end = static_cast<std::size_t>(stream_.next_out - out.data());
+      // All input is out once the stream has ended, or a sync flush leaves room in the output.
+      if (left == 0 && stream_.avail_in == 0 &&
+          (last ? stream_.internal_state.state == ZSTATE_END : stream_.avail_out > 0))
+        return end;
+    }
+  }
+
+private:
+  std::int32_t level_;
+  std::vector<std::uint8_t> levelBuffer_;
+  isal_zstream stream_{};
+};
+
+} // namespace
+
+std::unique_ptr<Deflater> MakeIsalDeflater(std::int32_t level) {
+  return std::make_unique<IsalDeflater>(level);
+}
+
+} // namespace vortelia
