@@ -84,7 +84,9 @@ struct Band {
 // Each level's compressor. igzip's levels 1 and 2 give files about as small as
 // zlib's level 1 in an eighth of its time; its level 3 takes nine times longer
 // than its level 2 for a larger file of the default view, and zlib's levels
-// from 3 on are smaller.
+// from 3 on are smaller. Both of igzip's levels filter with Sub: with the
+// adaptive filters its level 2 wrote a larger 1920x1080 default view than
+// its level 1.
 std::unique_ptr<Deflater> DeflaterOfLevel(std::int32_t level) {
   return level == 1 || level == 2 ? MakeIsalDeflater(level) : MakeZlibDeflater(level);
 }
@@ -99,14 +101,14 @@ public:
   void Compress(Band &band) {
     const std::size_t filteredRow = rowBytes_ + 1;
     filtered_.resize(filteredRow * static_cast<std::size_t>(band.Rows));
-    // Level 0: filter None; level 1: filter Sub; above: the filter of each row
-    // that suits it best, which needs the row above (the first in Pixels).
+    // Level 0: filter None; levels 1 and 2: filter Sub; above: the filter of
+    // each row that suits it best, which needs the row above (the first in Pixels).
     for (std::int32_t r = 0; r < band.Rows; ++r) {
       const std::uint8_t *row = band.Pixels.data() + rowBytes_ * static_cast<std::size_t>(r + 1);
       std::uint8_t *out = filtered_.data() + filteredRow * static_cast<std::size_t>(r);
       if (level_ == 0)
         FilterNone(row, rowBytes_, out);
-      else if (level_ == 1)
+      else if (level_ <= 2)
         FilterSub(row, rowBytes_, out);
       else
         adaptive_.Filter(row, row - rowBytes_, out);
