@@ -106,7 +106,7 @@ std::uint64_t FastPicture(const View &view, Size size, std::int32_t threads, fas
 
 // The whole picture as vortelia-render draws it: counts, colours and bytes.
 std::uint64_t WholePicture(const View &view, Size size, fast::RowsAhead *rows) {
-  RenderRequest request;
+  PictureRequest request;
   request.View.Bounds = view.Bounds;
   request.View.Limit = static_cast<std::int32_t>(view.Limit);
   request.Width = size.Width;

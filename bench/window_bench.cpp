@@ -54,7 +54,7 @@ void WindowRender(benchmark::State &state) {
 
 void EngineAlone(benchmark::State &state) {
   const View &view = Views[state.range(0)];
-  vortelia::RenderRequest request;
+  vortelia::PictureRequest request;
   request.View.Bounds = view.bounds;
   request.View.Limit = static_cast<std::int32_t>(view.limitValue);
   request.Width = 1920;

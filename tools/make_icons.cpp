@@ -9,11 +9,12 @@
 //
 // which runs exactly:
 //
-//   cmake -S . -B build-icons -DVORTELIA_BUILD_WINDOW=OFF -DVORTELIA_BUILD_TESTS=OFF -DVORTELIA_BUILD_BENCHMARKS=OFF
-//   cmake --build build-icons --target vortelia-make-icons --parallel 2
+//   cmake -S . -B build-icons -DVORTELIA_BUILD_WINDOW=OFF -DVORTELIA_BUILD_TESTS=OFF
+//   -DVORTELIA_BUILD_BENCHMARKS=OFF cmake --build build-icons --target vortelia-make-icons --parallel 2
 //   build-icons/tools/vortelia-make-icons data/icons/hicolor
 //
-// The pictures depend only on this file and on EscapeCount.
+// The pictures depend only on this file and on EscapeCount; the files are
+// written by PngStream at level 9, as the renderer writes its pictures, without texts.
 
 #include <algorithm>
 #include <array>
@@ -23,9 +24,11 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "engine/escape_count.h"
-#include "render/image_writer.h"
+#include "picture/atomic_file.h"
+#include "picture/png_stream.h"
 
 namespace {
 
@@ -43,6 +46,14 @@ constexpr float Limit = 1500.0f;
 // shade rises linearly to full yellow at Floor + Span.
 constexpr double Floor = 50;
 constexpr double Span = 300;
+
+// Rows of blue, green, red.
+struct Icon {
+  std::int32_t Side = 0;
+  std::vector<std::uint8_t> Bytes;
+
+  std::uint8_t *Row(std::int32_t row) { return Bytes.data() + static_cast<std::size_t>(row) * 3 * Side; }
+};
 
 struct Rgb {
   double R, G, B; // linear light, 0..1
@@ -73,7 +84,8 @@ constexpr std::array<Stop, 6> Fire{{{0.00, 0, 0, 0},
 Rgb FireColour(double shade) {
   const double t = std::clamp(shade, 0.0, 1.0);
   std::size_t i = 1;
-  while (i + 1 < Fire.size() && t > Fire[i].At) ++i;
+  while (i + 1 < Fire.size() && t > Fire[i].At)
+    ++i;
   const Stop &a = Fire[i - 1];
   const Stop &b = Fire[i];
   const double f = (t - a.At) / (b.At - a.At);
@@ -92,14 +104,13 @@ double PointShade(double re, double im) {
 // Supersampled: the shades of the escaping samples are averaged before they
 // are coloured, which keeps the colours saturated at small sizes; the pixel
 // is then darkened by the share of its samples that lie in the set.
-vortelia::render::BgrPicture RenderIcon(std::int32_t size) {
+Icon RenderIcon(std::int32_t size) {
   const std::int32_t samples = std::clamp(1024 / size, 4, 16); // per side of a pixel
   const double step = Side / (static_cast<double>(size) * samples);
   const double left = CentreRe - Side / 2;
   const double top = CentreIm - Side / 2;
-  vortelia::render::BgrPicture picture;
-  picture.Width = size;
-  picture.Height = size;
+  Icon picture;
+  picture.Side = size;
   picture.Bytes.assign(static_cast<std::size_t>(size) * size * 3, 0);
   for (std::int32_t row = 0; row < size; ++row) {
     std::uint8_t *bgr = picture.Row(row);
@@ -127,6 +138,19 @@ vortelia::render::BgrPicture RenderIcon(std::int32_t size) {
   return picture;
 }
 
+void WriteIcon(Icon icon, const std::string &path) {
+  vortelia::WriteFileAtomically(path, [&](const vortelia::ByteWriter &write) {
+    vortelia::PngStreamOptions options;
+    options.Level = 9;
+    vortelia::PngStream stream(icon.Side, icon.Side, {}, write, options);
+    for (std::int32_t row = 0; row < icon.Side; ++row) {
+      std::copy_n(icon.Row(row), 3 * static_cast<std::size_t>(icon.Side), stream.Row());
+      stream.RowDone();
+    }
+    stream.Finish();
+  });
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -142,7 +166,7 @@ int main(int argc, char **argv) {
       const std::filesystem::path dir = std::filesystem::path(argv[1]) / name / "apps";
       std::filesystem::create_directories(dir);
       const std::filesystem::path file = dir / (std::string(AppId) + ".png");
-      vortelia::render::WritePng(RenderIcon(size), file.string());
+      WriteIcon(RenderIcon(size), file.string());
       std::cout << file.string() << '\n';
     }
   } catch (const std::exception &error) {

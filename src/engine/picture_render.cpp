@@ -4,7 +4,7 @@
 
 namespace vortelia {
 
-RenderTotals RenderPicture(const RenderRequest &request, const RowAccess &rowAt, const RowDone &rowDone) {
+RenderTotals RenderPicture(const PictureRequest &request, const RowAccess &rowAt, const RowDone &rowDone) {
   RenderTotals totals;
   const Steps steps = PixelSteps(request.View.Bounds, request.Width, request.Height);
   const auto limit = request.View.Limit;

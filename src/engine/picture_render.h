@@ -6,16 +6,10 @@
 #include <functional>
 
 #include "engine/color_schemes.h"
+#include "engine/picture_request.h"
 #include "engine/pixel_mapping.h"
-#include "engine/view.h"
 
 namespace vortelia {
-
-struct RenderRequest {
-  vortelia::View View;
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-};
 
 struct RenderTotals {
   std::uint64_t Steps = 0; // iteration steps carried out, the sum of the counts
@@ -26,8 +20,10 @@ using RowAccess = std::function<std::uint8_t *(std::int32_t row)>;
 // Told after each completed row (1-based count).
 using RowDone = std::function<void(std::int32_t rowsDone)>;
 
-// Colours and packs every pixel with the reference engine. Floating-point
-// faults leave as exceptions.
-RenderTotals RenderPicture(const RenderRequest &request, const RowAccess &rowAt, const RowDone &rowDone = {});
+// Colours and packs every pixel with the reference engine, drawing noise from
+// the noise source as it stands (the request's NoiseState records that state;
+// setting it is the caller's). Floating-point faults leave as exceptions.
+RenderTotals RenderPicture(const PictureRequest &request, const RowAccess &rowAt,
+                           const RowDone &rowDone = {});
 
 } // namespace vortelia

@@ -140,18 +140,22 @@ bool ViewKeeper::eventFilter(QObject *watched, QEvent *event) {
 // ---------------------------------------------------------------- told by the window
 
 void ViewKeeper::RenderStarts() {
-  started_ = form_.CurrentView();
-  noiseAtStart_ = NoiseSource::Instance().State();
+  // The size is the finished picture's (RenderFinished).
+  started_ = PictureRequest::Started(form_.CurrentView(), 0, 0, NoiseSource::Instance().State());
   mixed_ = false;
   finished_ = QImage();
-  history_.Record(started_);
+  history_.Record(started_.View);
 }
 
 void ViewKeeper::RowStarts() {
-  if (form_.CurrentView() != started_) mixed_ = true;
+  if (form_.CurrentView() != started_.View) mixed_ = true;
 }
 
-void ViewKeeper::RenderFinished(const QImage &bitmap) { finished_ = bitmap; }
+void ViewKeeper::RenderFinished(const QImage &bitmap) {
+  finished_ = bitmap;
+  started_.Width = bitmap.width();
+  started_.Height = bitmap.height();
+}
 
 void ViewKeeper::ViewReset() { history_.Record(form_.CurrentView()); }
 
@@ -195,14 +199,9 @@ void ViewKeeper::SavePicture() {
   if (path.isEmpty()) return;
   folder_ = QFileInfo(path).absolutePath();
 
-  PictureView view;
-  view.View = started_;
-  view.Width = finished_.width();
-  view.Height = finished_.height();
-  if (SchemeHasNoise(view.View.Scheme)) view.NoiseState = noiseAtStart_;
   const QImage bitmap = finished_.convertToFormat(QImage::Format_BGR888);
   try {
-    SaveViewPng(path.toStdString(), view, {bitmap.constBits(), bitmap.bytesPerLine()});
+    SaveViewPng(path.toStdString(), started_, {bitmap.constBits(), bitmap.bytesPerLine()});
   } catch (const FileWriteError &error) {
     throw Exception(texts::CannotSave(path, SystemMessage(error.SystemError())).toStdString());
   }

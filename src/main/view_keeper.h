@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/picture_request.h"
 #include "main/view_history.h"
 
 class QWidget;
@@ -78,10 +79,10 @@ private:
   ViewHistory history_;
   QString folder_;
 
-  View started_;                   // the view of the last render that started
-  std::uint64_t noiseAtStart_ = 0; // the noise source's state then
-  bool mixed_ = false;             // a row of it was drawn with another view
-  QImage finished_;                // its picture, once complete
+  // The last render that started: its view and noise state, and its size once it finished.
+  PictureRequest started_;
+  bool mixed_ = false; // a row of it was drawn with another view
+  QImage finished_;    // its picture, once complete
 
   std::uint64_t keyTime_ = 0;
   bool spinning_ = false;      // a notch was the last view chosen

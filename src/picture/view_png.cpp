@@ -216,21 +216,22 @@ PictureFileError::PictureFileError(PictureFault fault, std::string path, std::st
     : Exception(path + ": " + FaultText(fault, key, value, systemError)), fault_(fault),
       path_(std::move(path)), key_(std::move(key)), value_(std::move(value)), systemError_(systemError) {}
 
-ViewTexts TextsOfView(const PictureView &view) {
+ViewTexts TextsOfView(const PictureRequest &picture) {
   const DecimalSeparator point = DecimalSeparator::Point();
+  const ViewBounds &bounds = picture.View.Bounds;
   ViewTexts texts{
       {view_keys::Software, std::string("Vortelia ") + Version},
-      {view_keys::Xmin, FormatBound(view.View.Bounds.Xmin, point)},
-      {view_keys::Xmax, FormatBound(view.View.Bounds.Xmax, point)},
-      {view_keys::Ymin, FormatBound(view.View.Bounds.Ymin, point)},
-      {view_keys::Ymax, FormatBound(view.View.Bounds.Ymax, point)},
-      {view_keys::Limit, std::to_string(view.View.Limit)},
-      {view_keys::Scheme, std::string(SchemeName(view.View.Scheme))},
-      {view_keys::SchemeIndex, std::to_string(view.View.Scheme)},
-      {view_keys::Size, std::to_string(view.Width) + "x" + std::to_string(view.Height)},
-      {view_keys::Version, view.Version.empty() ? std::string(Version) : view.Version},
+      {view_keys::Xmin, FormatBound(bounds.Xmin, point)},
+      {view_keys::Xmax, FormatBound(bounds.Xmax, point)},
+      {view_keys::Ymin, FormatBound(bounds.Ymin, point)},
+      {view_keys::Ymax, FormatBound(bounds.Ymax, point)},
+      {view_keys::Limit, std::to_string(picture.View.Limit)},
+      {view_keys::Scheme, std::string(SchemeName(picture.View.Scheme))},
+      {view_keys::SchemeIndex, std::to_string(picture.View.Scheme)},
+      {view_keys::Size, std::to_string(picture.Width) + "x" + std::to_string(picture.Height)},
+      {view_keys::Version, Version},
   };
-  if (view.NoiseState) texts.emplace_back(view_keys::NoiseState, std::to_string(*view.NoiseState));
+  if (picture.NoiseState) texts.emplace_back(view_keys::NoiseState, std::to_string(*picture.NoiseState));
   return texts;
 }
 
@@ -316,8 +317,8 @@ PictureView ViewOfTexts(const ViewTexts &texts, std::int32_t width, std::int32_t
   return view;
 }
 
-std::vector<std::uint8_t> EncodeViewPng(const PictureView &view, const BgrRows &rows) {
-  return EncodePngWithTexts(view.Width, view.Height, rows, TextsOfView(view));
+std::vector<std::uint8_t> EncodeViewPng(const PictureRequest &picture, const BgrRows &rows) {
+  return EncodePngWithTexts(picture.Width, picture.Height, rows, TextsOfView(picture));
 }
 
 std::vector<std::uint8_t> EncodePngWithTexts(std::int32_t width, std::int32_t height, const BgrRows &rows,
@@ -399,9 +400,9 @@ PictureView ReadViewPng(const std::string &path) {
   return DecodeViewPng(bytes.data(), bytes.size(), path);
 }
 
-void SaveViewPng(const std::string &path, const PictureView &view, const BgrRows &rows,
+void SaveViewPng(const std::string &path, const PictureRequest &picture, const BgrRows &rows,
                  const WriterFilter &filter) {
-  const std::vector<std::uint8_t> png = EncodeViewPng(view, rows);
+  const std::vector<std::uint8_t> png = EncodeViewPng(picture, rows);
   WriteFileAtomically(
       path,
       [&](const ByteWriter &write) {

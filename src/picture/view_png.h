@@ -14,19 +14,14 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "engine/view.h"
+#include "engine/picture_request.h"
 #include "picture/atomic_file.h"
 
 namespace vortelia {
 
-// The view of a saved picture.
-struct PictureView {
-  vortelia::View View;
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-  // The noise source's state at the start of the render ("Blå-röd", "Weirdo").
-  std::optional<std::uint64_t> NoiseState;
-  // The version of the program that drew it; empty when the file names none.
+// What a saved picture was drawn from, and by which version of the program.
+struct PictureView : PictureRequest {
+  // Empty when the file names none.
   std::string Version;
 
   friend bool operator==(const PictureView &, const PictureView &) = default;
@@ -89,14 +84,14 @@ struct BgrRows {
   std::ptrdiff_t Stride = 0;
 };
 
-// The texts of a view (the noise state only when it has one).
-ViewTexts TextsOfView(const PictureView &view);
+// The texts of a picture drawn by this program (the noise state only when it has one).
+ViewTexts TextsOfView(const PictureRequest &picture);
 // The view of the texts of a picture of `width` x `height`; throws PictureFileError naming `path`.
 PictureView ViewOfTexts(const ViewTexts &texts, std::int32_t width, std::int32_t height,
                         const std::string &path);
 
-// The PNG of a picture of view.Width x view.Height with the view's texts.
-std::vector<std::uint8_t> EncodeViewPng(const PictureView &view, const BgrRows &rows);
+// The PNG of a picture of picture.Width x picture.Height with its texts.
+std::vector<std::uint8_t> EncodeViewPng(const PictureRequest &picture, const BgrRows &rows);
 // The PNG of a width x height picture with these texts, in this order.
 std::vector<std::uint8_t> EncodePngWithTexts(std::int32_t width, std::int32_t height, const BgrRows &rows,
                                              const ViewTexts &texts);
@@ -111,7 +106,7 @@ PictureView DecodeViewPng(const std::uint8_t *data, std::size_t size, const std:
 PictureView ReadViewPng(const std::string &path);
 
 // Writes the PNG to `path` atomically; throws FileWriteError.
-void SaveViewPng(const std::string &path, const PictureView &view, const BgrRows &rows,
+void SaveViewPng(const std::string &path, const PictureRequest &picture, const BgrRows &rows,
                  const WriterFilter &filter = {});
 
 } // namespace vortelia

@@ -9,19 +9,13 @@
 // whatever was drawn before it, so a range of frames drawn apart is the same
 // as in the whole run.
 
-#include <functional>
-#include <string>
-
 #include "render/render_options.h"
 
 namespace vortelia::render {
 
 // Makes the movie of `options` (options.Movie()); returns the exit status.
-// `stopWhenInterrupted` is called after every row and throws to stop. Throws
-// UsageError for views the path cannot join and MP4 sides that are not even;
-// while an exception leaves, `interruptNote` is set to what of a PNG sequence
-// was written.
-int RunMovie(const RenderOptions &options, const std::function<void()> &stopWhenInterrupted,
-             std::string &interruptNote);
+// Throws UsageError for views the path cannot join and MP4 sides that are not
+// even, and Interrupted (with its note) when a signal stops it.
+int RunMovie(const RenderOptions &options);
 
 } // namespace vortelia::render

@@ -13,23 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "engine/view.h"
+#include "engine/picture_request.h"
 
 namespace vortelia::render {
 
-// What every frame of a movie shares.
-struct MovieFrameFormat {
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-  std::int32_t Limit = DefaultLimit;
-  std::int32_t Scheme = 0;
-};
-
 // One frame, drawn.
 struct MovieFrame {
-  std::int64_t Number = 0; // k, its number in the whole movie
-  ViewBounds Bounds = DefaultBounds;
-  std::uint64_t NoiseState = 0;     // the noise source's state when its render started
+  std::int64_t Number = 0;          // k, its number in the whole movie
+  PictureRequest Picture;           // what it is drawn from
   std::vector<std::uint8_t> Pixels; // Height rows of 3 x Width bytes: blue, green, red
 };
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/color_schemes.h"
 #include "picture/atomic_file.h"
 #include "picture/png_stream.h"
 #include "picture/view_png.h"
@@ -39,23 +38,17 @@ std::string PngSequenceFile(const std::string &name, std::int64_t frame) {
   return name.substr(0, at) + number + name.substr(at + 4);
 }
 
-PngSequenceSink::PngSequenceSink(std::string name, const MovieFrameFormat &format, std::int32_t level)
-    : name_(std::move(name)), format_(format), level_(level) {}
+PngSequenceSink::PngSequenceSink(std::string name, std::int32_t level)
+    : name_(std::move(name)), level_(level) {}
 
 void PngSequenceSink::Write(const MovieFrame &frame) {
-  PictureView view;
-  view.View.Bounds = frame.Bounds;
-  view.View.Limit = format_.Limit;
-  view.View.Scheme = format_.Scheme;
-  view.Width = format_.Width;
-  view.Height = format_.Height;
-  if (SchemeHasNoise(format_.Scheme)) view.NoiseState = frame.NoiseState;
-  const std::size_t rowBytes = 3 * static_cast<std::size_t>(format_.Width);
+  const PictureRequest &picture = frame.Picture;
+  const std::size_t rowBytes = 3 * static_cast<std::size_t>(picture.Width);
   WriteFileAtomically(PngSequenceFile(name_, frame.Number), [&](const ByteWriter &write) {
     PngStreamOptions png;
     png.Level = level_;
-    PngStream stream(format_.Width, format_.Height, TextsOfView(view), write, png);
-    for (std::int32_t row = 0; row < format_.Height; ++row) {
+    PngStream stream(picture.Width, picture.Height, TextsOfView(picture), write, png);
+    for (std::int32_t row = 0; row < picture.Height; ++row) {
       std::memcpy(stream.Row(), frame.Pixels.data() + rowBytes * static_cast<std::size_t>(row), rowBytes);
       stream.RowDone();
     }

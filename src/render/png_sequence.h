@@ -25,7 +25,7 @@ std::string PngSequenceFile(const std::string &name, std::int64_t frame);
 // on the writer's thread.
 class PngSequenceSink : public FrameSink {
 public:
-  PngSequenceSink(std::string name, const MovieFrameFormat &format, std::int32_t level);
+  PngSequenceSink(std::string name, std::int32_t level);
   void Write(const MovieFrame &frame) override;
   void Finish() override {}
 
@@ -34,7 +34,6 @@ public:
 
 private:
   std::string name_;
-  MovieFrameFormat format_;
   std::int32_t level_;
   std::atomic<std::int64_t> written_{0};
 };

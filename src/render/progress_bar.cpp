@@ -8,29 +8,51 @@
 namespace vortelia::render {
 
 namespace {
+using Clock = std::chrono::steady_clock;
 constexpr auto Delay = std::chrono::milliseconds(500);
 constexpr auto Interval = std::chrono::milliseconds(100);
 constexpr int BarWidth = 40;
 } // namespace
 
-ProgressBar::ProgressBar(std::int32_t totalRows)
-    : totalRows_(totalRows), enabled_(isatty(STDERR_FILENO) == 1 && totalRows > 0),
-      start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
+ProgressLine::ProgressLine(bool wanted)
+    : enabled_(wanted && isatty(STDERR_FILENO) == 1), start_(Clock::now()), lastDraw_(start_) {}
 
-ProgressBar::~ProgressBar() {
+ProgressLine::~ProgressLine() {
   if (shown_) std::fputs("\r\033[K", stderr);
 }
 
-void ProgressBar::RowsDone(std::int32_t rows) {
-  if (!enabled_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - start_ < Delay || (now - lastDraw_ < Interval && rows < totalRows_)) return;
+bool ProgressLine::Due(bool last) {
+  if (!enabled_) return false;
+  const auto now = Clock::now();
+  if (now - start_ < Delay || (now - lastDraw_ < Interval && !last)) return false;
   lastDraw_ = now;
   shown_ = true;
+  return true;
+}
+
+double ProgressLine::Seconds() const { return std::chrono::duration<double>(lastDraw_ - start_).count(); }
+
+ProgressBar::ProgressBar(std::int32_t totalRows) : ProgressLine(totalRows > 0), totalRows_(totalRows) {}
+
+void ProgressBar::RowsDone(std::int32_t rows) {
+  if (!Due(rows >= totalRows_)) return;
   const int filled = static_cast<int>(static_cast<std::int64_t>(rows) * BarWidth / totalRows_);
   const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                           std::string(static_cast<std::size_t>(BarWidth - filled), ' ');
   std::fprintf(stderr, "\r[%s] %d/%d rows", bar.c_str(), rows, totalRows_);
+  std::fflush(stderr);
+}
+
+MovieProgress::MovieProgress(std::int64_t frames) : ProgressLine(true), frames_(frames) {}
+
+void MovieProgress::Update(std::int64_t done, double part) {
+  if (!Due(false)) return;
+  const double perSecond = (static_cast<double>(done) + part) / Seconds();
+  const double left = perSecond > 0 ? (static_cast<double>(frames_ - done) - part) / perSecond : 0.0;
+  const auto whole = static_cast<long long>(left + 0.5);
+  std::fprintf(stderr, "\r\033[Kframe %lld/%lld, %.2f frames/s, %lld:%02lld:%02lld left",
+               static_cast<long long>(done), static_cast<long long>(frames_), perSecond, whole / 3600,
+               whole / 60 % 60, whole % 60);
   std::fflush(stderr);
 }
 

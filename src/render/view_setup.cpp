@@ -1,20 +1,15 @@
 #include "render/view_setup.h"
 
+#include "engine/noise_source.h"
 #include "engine/pixel_mapping.h"
 #include "numbers/number_formats.h"
 #include "picture/view_png.h"
 
 namespace vortelia::render {
 
-RenderView BuildView(const RenderOptions &options) {
-  RenderView view;
-  if (options.ViewFile) {
-    const PictureView saved = ReadViewPng(*options.ViewFile);
-    view.View = saved.View;
-    view.Width = saved.Width;
-    view.Height = saved.Height;
-    view.NoiseState = saved.NoiseState;
-  }
+PictureRequest BuildView(const RenderOptions &options) {
+  PictureRequest view;
+  if (options.ViewFile) view = ReadViewPng(*options.ViewFile);
   if (options.SizeGiven) {
     view.Width = options.Width;
     view.Height = options.Height;
@@ -36,7 +31,8 @@ RenderView BuildView(const RenderOptions &options) {
   if (options.YmaxText) bounds.Ymax = StoreSingle(ParseBound(*options.YmaxText, point));
   for (const ZoomBand &band : options.Zooms)
     bounds = ZoomBounds(bounds, band.X1, band.Y1, band.X2, band.Y2, view.Width, view.Height);
-  return view;
+  return PictureRequest::Started(view.View, view.Width, view.Height,
+                                 view.NoiseState.value_or(NoiseSource::StartState));
 }
 
 } // namespace vortelia::render

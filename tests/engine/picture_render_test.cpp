@@ -41,7 +41,7 @@ struct Picture {
 
 Picture Render(std::int32_t scheme, std::int32_t width = Width, std::int32_t height = Height) {
   Picture picture(width, height);
-  RenderRequest request;
+  PictureRequest request;
   request.View = {DefaultBounds, 512, scheme};
   request.Width = width;
   request.Height = height;
@@ -58,7 +58,7 @@ std::uint64_t Fnv1a64(const std::vector<std::uint8_t> &bytes) {
 
 TEST(RenderPicture, VisitsRowsFromTheTopAndReportsEachOne) {
   Picture picture(7, 3);
-  RenderRequest request;
+  PictureRequest request;
   request.Width = 7;
   request.Height = 3;
   std::vector<std::int32_t> asked;

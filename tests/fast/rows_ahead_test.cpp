@@ -101,7 +101,7 @@ struct Picture : testing::PictureBytes {
   std::uint64_t NoiseAfter = 0;
 };
 
-template <typename Render> Picture Draw(const RenderRequest &request, Render render) {
+template <typename Render> Picture Draw(const PictureRequest &request, Render render) {
   Picture picture{testing::DrawPicture(request, render)};
   picture.NoiseAfter = NoiseSource::Instance().State();
   return picture;
@@ -116,15 +116,15 @@ TEST_P(FastRender, SamePictureAsTheReference) {
   RowsAhead rows(2);
   for (const ViewBounds &bounds : views) {
     for (float limit : {1.0f, 40.0f, 700.0f}) {
-      RenderRequest request;
+      PictureRequest request;
       request.View = {bounds, static_cast<std::int32_t>(limit), scheme};
       request.Width = 57;
       request.Height = 38;
       const NoiseSource start = NoiseSource::Instance();
       const Picture reference = Draw(
-          request, [](const RenderRequest &r, const RowAccess &rowAt) { return RenderPicture(r, rowAt); });
+          request, [](const PictureRequest &r, const RowAccess &rowAt) { return RenderPicture(r, rowAt); });
       NoiseSource::Instance() = start;
-      const Picture fast = Draw(request, [&](const RenderRequest &r, const RowAccess &rowAt) {
+      const Picture fast = Draw(request, [&](const PictureRequest &r, const RowAccess &rowAt) {
         return RenderPictureFast(r, rows, rowAt);
       });
       EXPECT_EQ(fast.Bytes, reference.Bytes) << "limit " << limit;
@@ -153,7 +153,7 @@ TEST(FastRenderFaults, SameErrorAtTheSamePixel) {
   };
   RowsAhead rows(1);
   for (const Case &c : cases) {
-    RenderRequest request;
+    PictureRequest request;
     request.View.Bounds = c.Bounds;
     request.View.Scheme = 3;
     request.Width = c.Width;
@@ -173,10 +173,10 @@ TEST(FastRenderFaults, SameErrorAtTheSamePixel) {
     };
     const NoiseSource start = NoiseSource::Instance();
     const auto reference =
-        run([](const RenderRequest &r, const RowAccess &at) { return RenderPicture(r, at); });
+        run([](const PictureRequest &r, const RowAccess &at) { return RenderPicture(r, at); });
     NoiseSource::Instance() = start;
     const auto fast =
-        run([&](const RenderRequest &r, const RowAccess &at) { return RenderPictureFast(r, rows, at); });
+        run([&](const PictureRequest &r, const RowAccess &at) { return RenderPictureFast(r, rows, at); });
     EXPECT_NE(reference.second, "none");
     EXPECT_EQ(fast.second, reference.second);
     EXPECT_EQ(fast.first, reference.first);

@@ -284,7 +284,7 @@ TEST_P(MoviePath, FramesAreTheReferencePicturesOfThePathsBounds) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%03d.png", k);
     const std::map<std::string, std::string> texts = TextChunks(testing::ReadWholeFile(File(name)));
-    RenderRequest request;
+    PictureRequest request;
     request.Width = Width;
     request.Height = Height;
     request.View.Limit = c.Limit;

@@ -631,7 +631,7 @@ TEST_F(RenderCommand, TallPngWrittenInBandsIsTheReferencePicture) {
   EXPECT_GT(held, 0) << outcome.Err;
   EXPECT_LT(held, height) << "the picture must be taller than the rows the writer holds";
 
-  RenderRequest request;
+  PictureRequest request;
   request.Width = width;
   request.Height = height;
   request.View.Limit = 64;

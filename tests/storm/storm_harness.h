@@ -89,7 +89,7 @@ struct ExpectedRender {
 inline ExpectedRender RenderFields(const TfrmMain &form, int scheme) {
   ExpectedRender expected;
   try {
-    RenderRequest request;
+    PictureRequest request;
     const DecimalSeparator &separator = form.Separator();
     const auto read = [&](const QLineEdit *field) {
       return StoreSingle(ParseBound(field->text().toStdString(), separator));

@@ -68,7 +68,7 @@ struct PictureBytes {
 
 // Draws `request` with `render` (RenderPicture or a faster path with its
 // signature) into plain bytes.
-template <class Render> PictureBytes DrawPicture(const RenderRequest &request, Render render) {
+template <class Render> PictureBytes DrawPicture(const PictureRequest &request, Render render) {
   PictureBytes picture;
   const std::size_t stride = static_cast<std::size_t>(request.Width) * 3;
   picture.Bytes.assign(stride * static_cast<std::size_t>(request.Height), 0);
@@ -80,9 +80,9 @@ template <class Render> PictureBytes DrawPicture(const RenderRequest &request, R
 }
 
 // The reference picture of `request`.
-inline PictureBytes ReferencePicture(const RenderRequest &request) {
+inline PictureBytes ReferencePicture(const PictureRequest &request) {
   return DrawPicture(request,
-                     [](const RenderRequest &r, const RowAccess &rowAt) { return RenderPicture(r, rowAt); });
+                     [](const PictureRequest &r, const RowAccess &rowAt) { return RenderPicture(r, rowAt); });
 }
 
 } // namespace vortelia::testing

@@ -69,7 +69,7 @@ protected:
   // noise drawn from `noiseState`.
   QImage Reference(const ViewBounds &bounds, float limit = 512, int scheme = 0,
                    std::uint64_t noiseState = NoiseSource::StartState) const {
-    RenderRequest request;
+    PictureRequest request;
     request.View = {bounds, static_cast<std::int32_t>(limit), scheme};
     request.Width = form->PaintBox1->width();
     request.Height = form->PaintBox1->height();

@@ -5,7 +5,7 @@
 
 namespace vortelia::fast {
 
-RenderTotals RenderPictureFast(const RenderRequest &request, RowsAhead &rows, const RowAccess &rowAt,
+RenderTotals RenderPictureFast(const PictureRequest &request, RowsAhead &rows, const RowAccess &rowAt,
                                const RowDone &rowDone) {
   RenderTotals totals;
   const RowKey key =

@@ -13,7 +13,7 @@ namespace vortelia::fast {
 // Floating-point faults leave as exceptions at the same pixel as in
 // RenderPicture: a pixel whose count the fast engine does not give is computed
 // by the reference, which raises the error.
-RenderTotals RenderPictureFast(const RenderRequest &request, RowsAhead &rows, const RowAccess &rowAt,
+RenderTotals RenderPictureFast(const PictureRequest &request, RowsAhead &rows, const RowAccess &rowAt,
                                const RowDone &rowDone = {});
 
 } // namespace vortelia::fast

@@ -1,25 +1,10 @@
-#include "render/image_writer.h"
-
-#include <png.h>
+#include "render/ppm_stream.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace vortelia::render {
-
-void WritePng(const BgrPicture &picture, const std::string &path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.Width);
-  image.height = static_cast<png_uint_32>(picture.Height);
-  image.format = PNG_FORMAT_BGR;
-  const auto stride = static_cast<png_int_32>(3 * picture.Width);
-  if (!png_image_write_to_file(&image, path.c_str(), 0, picture.Bytes.data(), stride, nullptr)) {
-    const std::string reason = image.message;
-    png_image_free(&image);
-    throw WriteError("could not write " + path + ": " + reason);
-  }
-}
 
 PpmStream::PpmStream(std::int32_t width, std::int32_t height, Writer out)
     : width_(width), height_(height), out_(std::move(out)), row_(3 * static_cast<std::size_t>(width)) {

@@ -1,36 +1,20 @@
 #pragma once
-// Writes a 24-bit picture (rows of blue, green, red): as PNG whole from
-// memory, or as binary PPM row by row (PpmStream).
+// A 24-bit picture (rows of blue, green, red) written as binary PPM row by row.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "core/errors.h"
 
 namespace vortelia::render {
 
-struct BgrPicture {
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-  std::vector<std::uint8_t> Bytes; // Height rows of 3 x Width bytes
-
-  std::uint8_t *Row(std::int32_t row) {
-    return Bytes.data() + static_cast<std::size_t>(row) * 3 * static_cast<std::size_t>(Width);
-  }
-  const std::uint8_t *Row(std::int32_t row) const {
-    return Bytes.data() + static_cast<std::size_t>(row) * 3 * static_cast<std::size_t>(Width);
-  }
-};
-
+// A writer that said it failed (standard output closed or full).
 class WriteError : public Exception {
 public:
   using Exception::Exception;
 };
-
-void WritePng(const BgrPicture &picture, const std::string &path);
 
 // A binary PPM written row by row through `out` (false: the write failed, errno
 // says why), gathered into pieces of about a mebibyte. Nothing is written

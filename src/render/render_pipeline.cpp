@@ -1,0 +1,92 @@
+#include "render/render_pipeline.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "core/errors.h"
+#include "engine/fast/fast_render.h"
+#include "engine/fast/row_kernel.h"
+#include "numbers/number_formats.h"
+#include "render/interruption.h"
+
+namespace vortelia::render {
+
+namespace {
+
+void UseChosenKernel(const RenderOptions &options) {
+  if (!options.Kernel) return;
+  bool used = false;
+  for (const fast::KernelIsa isa :
+       {fast::KernelIsa::Portable, fast::KernelIsa::Avx2, fast::KernelIsa::Avx512})
+    if (*options.Kernel == fast::KernelName(isa)) used = fast::UseKernel(isa);
+  if (!used) throw Exception("--kernel " + *options.Kernel + ": this processor cannot run it");
+}
+
+std::int32_t CountingThreads(const RenderOptions &options) {
+  if (options.Threads > 0) return options.Threads;
+  return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+RenderPipeline::RenderPipeline(const RenderOptions &options) : fast_(options.Engine == RenderEngine::Fast) {
+  // The fast engine's workers compute rows ahead while this thread colours the
+  // rows in order and computes rows too whenever its next row is not ready.
+  UseChosenKernel(options);
+  if (fast_) {
+    threads_ = CountingThreads(options);
+    rowsAhead_.emplace(threads_ - 1);
+  }
+}
+
+RenderTotals RenderPipeline::Draw(const PictureRequest &picture, const RowAccess &rowAt,
+                                  const RowDone &rowDone) {
+  const RowDone done = [&](std::int32_t rows) {
+    rowDone(rows);
+    StopWhenInterrupted();
+  };
+  return fast_ ? fast::RenderPictureFast(picture, *rowsAhead_, rowAt, done)
+               : RenderPicture(picture, rowAt, done);
+}
+
+std::int32_t RenderPipeline::CompressingThreads() const { return fast_ && threads_ > 1 ? threads_ : 0; }
+
+std::string RenderPipeline::EngineName() const {
+  if (!fast_) return "reference";
+  return std::string("fast (") + fast::KernelName(fast::BestKernel()) + ", " + std::to_string(threads_) +
+         (threads_ == 1 ? " thread)" : " threads)");
+}
+
+void RenderPipeline::PrintStats(const std::function<void()> &runLines,
+                                const std::function<void()> &writerLines) const {
+  runLines();
+  if (rowsAhead_)
+    std::fprintf(stderr, "executed steps: %llu\n",
+                 static_cast<unsigned long long>(rowsAhead_->StepsExecuted()));
+  std::fprintf(stderr, "engine: %s\n", EngineName().c_str());
+  writerLines();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::fprintf(stderr, "peak resident memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+}
+
+bool DrawsPictures(const RenderOptions &options) {
+  return options.Output || options.Stats || !options.PrintBounds;
+}
+
+std::string BoundsText(const ViewBounds &bounds) {
+  const DecimalSeparator point = DecimalSeparator::Point();
+  return FormatBound(bounds.Xmin, point) + ' ' + FormatBound(bounds.Xmax, point) + ' ' +
+         FormatBound(bounds.Ymin, point) + ' ' + FormatBound(bounds.Ymax, point);
+}
+
+void NoteWhenNotWritten(const RenderOptions &options, const char *drawn) {
+  if (!options.Output && !options.Stats && !options.PrintBounds)
+    std::cerr << "vortelia-render: no -o FILE given: " << drawn << " rendered but not written\n";
+}
+
+} // namespace vortelia::render
