@@ -1,5 +1,7 @@
 #include "engine/color_schemes.h"
 
+#include <iterator>
+
 #include "engine/noise_source.h"
 
 namespace vortelia {
@@ -81,15 +83,21 @@ std::string Folded(std::string_view text) {
   return out;
 }
 
-} // namespace
-
-const std::array<SchemeEntry, SchemeCount> SchemeTable{{
+// A new scheme is a row here (and SchemeCount one more): the window's list,
+// --scheme, --help and the saved pictures take it from this table.
+constexpr SchemeEntry SchemeRows[] = {
     {"Pastell", Pastell, nullptr},
     {"R\u00f6d-svart", RodSvart, nullptr},
     {"Bl\u00e5-gr\u00f6n", BlaGron, nullptr},
     {"Bl\u00e5-r\u00f6d", BlaRod, BlaRodDraws},
     {"Weirdo", Weirdo, WeirdoDraws},
-}};
+};
+// std::array would fill missing rows with empty ones.
+static_assert(std::size(SchemeRows) == SchemeCount, "SchemeCount is the number of rows");
+
+} // namespace
+
+constinit const std::array<SchemeEntry, SchemeCount> SchemeTable = std::to_array(SchemeRows);
 
 ColorValue SchemeColor(std::int32_t scheme, std::int32_t n, std::int32_t limit) {
   if (!IsScheme(scheme)) return 0;
