@@ -1,5 +1,7 @@
 #include "engine/color_schemes.h"
 
+#include <iterator>
+
 #include "engine/noise_source.h"
 
 namespace vortelia {
@@ -62,15 +64,40 @@ ColorValue Weirdo(std::int32_t n, std::int32_t m) {
 bool BlaRodDraws(std::int32_t n, std::int32_t m) { return n <= m; }
 bool WeirdoDraws(std::int32_t n, std::int32_t m) { return 3 * n < m; }
 
-} // namespace
+// Lower case of ASCII letters and of the Latin-1 letters of the scheme names (UTF-8).
+std::string Folded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c - 'A' + 'a');
+    } else if (c == 0xC3 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[++i]);
+      out += static_cast<char>(c);
+      // U+00C0..U+00DE (except U+00D7) are the capitals of U+00E0..U+00FE.
+      out += static_cast<char>(next >= 0x80 && next <= 0x9E && next != 0x97 ? next + 0x20 : next);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
-const std::array<SchemeEntry, SchemeCount> SchemeTable{{
+// A new scheme is a row here (and SchemeCount one more): the window's list,
+// --scheme, --help and the saved pictures take it from this table.
+constexpr SchemeEntry SchemeRows[] = {
     {"Pastell", Pastell, nullptr},
     {"R\u00f6d-svart", RodSvart, nullptr},
     {"Bl\u00e5-gr\u00f6n", BlaGron, nullptr},
     {"Bl\u00e5-r\u00f6d", BlaRod, BlaRodDraws},
     {"Weirdo", Weirdo, WeirdoDraws},
-}};
+};
+// std::array would fill missing rows with empty ones.
+static_assert(std::size(SchemeRows) == SchemeCount, "SchemeCount is the number of rows");
+
+} // namespace
+
+constinit const std::array<SchemeEntry, SchemeCount> SchemeTable = std::to_array(SchemeRows);
 
 ColorValue SchemeColor(std::int32_t scheme, std::int32_t n, std::int32_t limit) {
   if (!IsScheme(scheme)) return 0;
@@ -91,5 +118,12 @@ std::string SchemeListText() {
 }
 
 std::string SchemeRangeText() { return "0.." + std::to_string(SchemeCount - 1); }
+
+std::int32_t SchemeOfText(std::string_view text) {
+  const std::string folded = Folded(text);
+  for (std::int32_t i = 0; i < SchemeCount; ++i)
+    if (folded == Folded(SchemeName(i)) || text == std::to_string(i)) return i;
+  return -1;
+}
 
 } // namespace vortelia

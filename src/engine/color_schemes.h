@@ -52,6 +52,11 @@ inline bool SchemeHasNoise(std::int32_t scheme) {
 std::string SchemeListText();
 std::string SchemeRangeText();
 
+// A scheme by its index ("3") or its name in any case ("BLÅ-RÖD"); -1 when it
+// is neither. Case is folded for ASCII letters and the Latin-1 letters of the
+// names (À..Þ), so a new scheme's name needs no other letters than these.
+std::int32_t SchemeOfText(std::string_view text);
+
 // A plain colour is returned unchanged. A negative value names a system colour
 // by its low byte; the schemes only produce low bytes 115..255, which name no
 // system colour, and this platform has no such table: every reference is black.

@@ -9,6 +9,7 @@
 #include <QSizeGrip>
 #include <QToolButton>
 
+#include "engine/view_bounds.h"
 #include "main/frm_main.h"
 #include "main/window_commands.h"
 #include "main/window_texts.h"
@@ -86,8 +87,10 @@ void DescribeControls(TfrmMain &form) {
   Describe(form.txtYmax, QStringLiteral("Im c, nedre kant"),
            QStringLiteral("Imagin\u00e4rdelen av c vid bildens nedersta rad"));
   Describe(form.txtMaxIterations, QStringLiteral("Maximalt antal iterationer"),
-           QStringLiteral("H\u00f6gsta antalet steg f\u00f6r varje punkt, 1 till 32767; pil upp och pil ned "
-                          "stegar"));
+           QStringLiteral("H\u00f6gsta antalet steg f\u00f6r varje punkt, %1 till %2; pil upp och pil ned "
+                          "stegar")
+               .arg(MinLimit)
+               .arg(MaxLimit));
   Describe(form.UpDown1, QStringLiteral("Antal iterationer upp och ned"),
            QStringLiteral("Pilar som \u00f6kar eller minskar det maximala antalet iterationer med ett"));
   Describe(form.UpDown1->UpButton(), QStringLiteral("\u00d6ka"),

@@ -9,20 +9,34 @@
 // vortelia-render loads when it writes an MP4 (mp4_module.h); this interface
 // and the factory below are all that crosses between them.
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "picture/atomic_file.h"
 #include "render/movie_writer.h"
+#include "render/whole_range.h"
 
 namespace vortelia::render {
 
+// libx264's presets, from the fastest to the slowest.
+inline constexpr std::array<std::string_view, 10> X264Presets{"ultrafast", "superfast", "veryfast", "faster",
+                                                              "fast",      "medium",    "slow",     "slower",
+                                                              "veryslow",  "placebo"};
+// libx264's constant rate factors: 0 (lossless) to 51 (the worst).
+inline constexpr WholeRange X264CrfRange{0, 51};
+
+// An MP4's encoder settings unless --preset and --crf say otherwise.
+inline constexpr const char *MovieDefaultPreset = "veryfast";
+inline constexpr std::int32_t MovieDefaultCrf = 20;
+
 struct Mp4Settings {
-  std::int32_t Width = 0;  // even
-  std::int32_t Height = 0; // even
-  std::int32_t Fps = 30;
-  std::string Preset = "veryfast"; // libx264's preset
-  std::int32_t Crf = 20;           // libx264's constant rate factor, 0..51
+  std::int32_t Width = 0;                  // even
+  std::int32_t Height = 0;                 // even
+  std::int32_t Fps = 0;                    // frames a second, 1 or more: the movie's
+  std::string Preset = MovieDefaultPreset; // one of X264Presets
+  std::int32_t Crf = MovieDefaultCrf;      // in X264CrfRange
 };
 
 // An MP4 being written, made by the module's factory: it writes the

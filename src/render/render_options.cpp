@@ -3,24 +3,34 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "core/errors.h"
 #include "engine/color_schemes.h"
+#include "engine/noise_source.h"
 #include "numbers/number_formats.h"
+#include "picture/view_png.h"
+#include "render/mp4_encoder.h"
 #include "render/png_sequence.h"
 
 namespace vortelia::render {
 
 namespace {
 
-constexpr std::int32_t MaxSide = 65536;
-
 std::int32_t ParseWhole(const std::string &text, const std::string &what) {
   std::int32_t value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (result.ec != std::errc() || result.ptr != text.data() + text.size())
     throw UsageError(what + ": '" + text + "' is not a whole number");
+  return value;
+}
+
+// A whole number in the range of the option `name`'s row.
+std::int32_t ParseWholeIn(const std::string &text, const std::string &name) {
+  const std::int32_t value = ParseWhole(text, name);
+  const WholeRange range = *RenderOptionNamed(name).Range;
+  if (!range.Holds(value)) throw UsageError(name + ": must be " + range.Text());
   return value;
 }
 
@@ -32,27 +42,9 @@ void ParseSize(const std::string &text, RenderOptions &options) {
   options.SizeGiven = true;
   // A side of 0 has no pixels to map the view onto: refused here, not left
   // to fail as a division by zero when the view is built.
-  if (options.Width < 1 || options.Height < 1 || options.Width > MaxSide || options.Height > MaxSide)
-    throw UsageError("--size: each side must be from 1 to " + std::to_string(MaxSide));
-}
-
-// Lower case of ASCII letters and of the Swedish letters of the scheme names.
-std::string Folded(const std::string &text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c - 'A' + 'a');
-    } else if (c == 0xC3 && i + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[++i]);
-      out += static_cast<char>(c);
-      // U+00C0..U+00DE (except U+00D7) are the capitals of U+00E0..U+00FE.
-      out += static_cast<char>(next >= 0x80 && next <= 0x9E && next != 0x97 ? next + 0x20 : next);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+  const WholeRange side = *RenderOptionNamed("--size").Range;
+  if (!side.Holds(options.Width) || !side.Holds(options.Height))
+    throw UsageError("--size: each side must be " + side.Text());
 }
 
 std::int32_t ParseScheme(const std::string &text) {
@@ -73,15 +65,6 @@ std::uint64_t ParseNoiseState(const std::string &text) {
   if (first == last || *first == '-' || *first == '+' || result.ec != std::errc() || result.ptr != last)
     throw UsageError("--noise-state: '" + text + "' is no whole number from 0 to 2^64 - 1");
   return state;
-}
-
-// A whole number from `low` to `high`, for the option `name`.
-std::int32_t ParseWholeIn(const std::string &text, const std::string &name, std::int32_t low,
-                          std::int32_t high) {
-  const std::int32_t value = ParseWhole(text, name);
-  if (value < low || value > high)
-    throw UsageError(name + ": must be from " + std::to_string(low) + " to " + std::to_string(high));
-  return value;
 }
 
 // XMIN,XMAX,YMIN,YMAX: four bound texts, converted like the bound fields
@@ -128,12 +111,6 @@ ZoomBand ParseZoom(const std::string &text) {
 
 } // namespace
 
-std::int32_t SchemeOfText(const std::string &text) {
-  for (std::int32_t i = 0; i < SchemeCount; ++i)
-    if (Folded(text) == Folded(std::string(SchemeName(i))) || text == std::to_string(i)) return i;
-  return -1;
-}
-
 OutputKind OutputKindOf(const std::string &name) {
   if (name == "-") return OutputKind::PpmStdout;
   if (name.ends_with(".png") || name.ends_with(".PNG")) return OutputKind::Png;
@@ -147,12 +124,6 @@ OutputKind MovieOutputKindOf(const std::string &name) {
   throw UsageError("a movie is written as NAME.mp4 or as PNG files NAME-%05d.png (one %0Nd, N from 1 to 9), "
                    "not " +
                    name);
-}
-
-const std::vector<std::string> &EncoderPresets() {
-  static const std::vector<std::string> presets{"ultrafast", "superfast", "veryfast", "faster",   "fast",
-                                                "medium",    "slow",      "slower",   "veryslow", "placebo"};
-  return presets;
 }
 
 namespace {
@@ -173,6 +144,11 @@ std::string NoisySchemesText() {
 std::vector<RenderOption> MakeOptionTable() {
   using Options = RenderOptions;
   using Text = std::string;
+  const auto bound = [](float value) { return FormatBound(value, DecimalSeparator::Point()); };
+  const auto size = [](std::int32_t width, std::int32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+  };
+  const RenderOptions defaults;
   return {
       {.Names = {"--view"},
        .Value = "FILE.png",
@@ -181,36 +157,46 @@ std::vector<RenderOption> MakeOptionTable() {
        .Read = [](const Text &value, Options &options) { options.ViewFile = value; }},
       {.Names = {"--xmin"},
        .Value = "T",
+       .Default = bound(DefaultBounds.Xmin),
        .Read = [](const Text &value, Options &options) { options.XminText = value; }},
       {.Names = {"--xmax"},
        .Value = "T",
-       .Help = {"Re c of the left edge and of the right edge (default -2 and 1.25)"},
+       .Default = bound(DefaultBounds.Xmax),
+       .Help = {"Re c of the left edge and of the right edge (default {default})"},
        .Read = [](const Text &value, Options &options) { options.XmaxText = value; }},
       {.Names = {"--ymin"},
        .Value = "T",
+       .Default = bound(DefaultBounds.Ymin),
        .Read = [](const Text &value, Options &options) { options.YminText = value; }},
       {.Names = {"--ymax"},
        .Value = "T",
-       .Help = {"Im c of the top edge and of the bottom edge (default -1.25 and 1.25)",
+       .Default = bound(DefaultBounds.Ymax),
+       .Help = {"Im c of the top edge and of the bottom edge (default {default})",
                 "Written like the window's bound fields, with \".\" as the decimal separator."},
        .Read = [](const Text &value, Options &options) { options.YmaxText = value; }},
       {.Names = {"--size"},
        .Value = "WxH",
-       .Help = {"picture size in pixels (default 380x239)"},
+       .Default = size(DefaultWidth, DefaultHeight),
+       .Range = WholeRange{1, MaxPictureSide},
+       .Help = {"picture size in pixels (default {default})"},
        .Read = [](const Text &value, Options &options) { ParseSize(value, options); }},
       {.Names = {"--limit"},
        .Value = "N",
-       .Help = {"iteration limit, a whole number from 1 to 32767 (default 512)"},
+       .Default = std::to_string(DefaultLimit),
+       .Range = WholeRange{MinLimit, MaxLimit},
+       .Help = {"iteration limit, a whole number from {low} to {high} (default {default})"},
        .Read = [](const Text &value, Options &options) { options.LimitText = value; }},
       {.Names = {"--scheme"},
        .Value = "S",
        .SynopsisValue = SchemeRangeText() + "|NAME",
+       .Default = std::to_string(View{}.Scheme),
        .Help = {"colour scheme: " + SchemeListText(), "(names in any case)"},
        .Read = [](const Text &value, Options &options) { options.Scheme = ParseScheme(value); }},
       {.Names = {"--noise-state"},
        .Value = "S",
+       .Default = std::to_string(NoiseSource::StartState),
        .Help = {"the state of the noise of " + NoisySchemesText() + " before the first render,",
-                "a whole number below 2^64, decimal or 0x hexadecimal (default 1)"},
+                "a whole number below 2^64, decimal or 0x hexadecimal (default {default})"},
        .Read = [](const Text &value, Options &options) { options.NoiseState = ParseNoiseState(value); }},
       {.Names = {"--zoom"},
        .Value = "X1,Y1,X2,Y2",
@@ -219,16 +205,18 @@ std::vector<RenderOption> MakeOptionTable() {
        .Read = [](const Text &value, Options &options) { options.Zooms.push_back(ParseZoom(value)); }},
       {.Names = {"--repeat"},
        .Value = "K",
+       .Default = std::to_string(defaults.Repeat),
+       .Range = WholeRange{.Low = 1},
        .Help = {"render K times in this process and keep the last picture"},
        .Read =
            [](const Text &value, Options &options) {
-             options.Repeat = ParseWhole(value, "--repeat");
-             if (options.Repeat < 1) throw UsageError("--repeat: must be 1 or more");
+             options.Repeat = ParseWholeIn(value, "--repeat");
              options.RepeatGiven = true;
            }},
       {.Names = {"--engine"},
        .Value = "E",
        .SynopsisValue = "reference|fast",
+       .Default = "fast",
        .Help = {"reference: the plain scalar loop; fast (default): vector kernels and",
                 "threads. Both give the same picture, byte for byte"},
        .Read =
@@ -242,16 +230,15 @@ std::vector<RenderOption> MakeOptionTable() {
            }},
       {.Names = {"--threads"},
        .Value = "N",
+       .Default = "one per hardware thread",
+       .Range = WholeRange{1, 256},
        .Help = {"threads computing counts with the fast engine (default: one per",
                 "hardware thread), which also compress the PNG; colouring stays on one", "thread"},
-       .Read =
-           [](const Text &value, Options &options) {
-             options.Threads = ParseWhole(value, "--threads");
-             if (options.Threads < 1 || options.Threads > 256)
-               throw UsageError("--threads: must be from 1 to 256");
-           }},
+       .Read = [](const Text &value,
+                  Options &options) { options.Threads = ParseWholeIn(value, "--threads"); }},
       {.Names = {"--kernel"},
        .Value = "K",
+       .Default = "the fastest this processor runs",
        .Help = {"the fast engine's kernel: portable, avx2 or avx512 (default: the",
                 "fastest this processor runs); all give the same picture"},
        .Read =
@@ -262,19 +249,18 @@ std::vector<RenderOption> MakeOptionTable() {
            }},
       {.Names = {"--png-level"},
        .Value = "L",
-       .Help = {"PNG compression: 1 (default) the fastest, up to 9 the smallest files,",
-                "0 stored uncompressed; the pixels are the same at every level"},
-       .Read =
-           [](const Text &value, Options &options) {
-             options.PngLevel = ParseWhole(value, "--png-level");
-             if (options.PngLevel < 0 || options.PngLevel > 9)
-               throw UsageError("--png-level: must be from 0 to 9");
-           }},
+       .Default = std::to_string(defaults.PngLevel),
+       .Range = WholeRange{0, 9},
+       .Help = {"PNG compression: {default} (default) the fastest, up to {high} the smallest files,",
+                "{low} stored uncompressed; the pixels are the same at every level"},
+       .Read = [](const Text &value,
+                  Options &options) { options.PngLevel = ParseWholeIn(value, "--png-level"); }},
       {.Names = {"--movie-to"},
        .Value = "END.png",
        .Help = {"make a zoom movie from the view above to the bounds of a saved picture",
                 "(only its bounds); the frames take the limit, scheme, size and noise state",
-                "above, their size 1280x720 unless --size or --view gives one"},
+                "above, their size " + size(MovieDefaultWidth, MovieDefaultHeight) +
+                    " unless --size or --view gives one"},
        .Read = [](const Text &value, Options &options) { options.MovieToFile = value; }},
       {.Names = {"--movie-to-bounds"},
        .Value = "B",
@@ -283,14 +269,16 @@ std::vector<RenderOption> MakeOptionTable() {
        .Read = [](const Text &value, Options &options) { options.MovieToBounds = ParseMovieBounds(value); }},
       {.Names = {"--frames"},
        .Value = "N",
-       .Help = {"the movie's number of frames, 2 to 100000 (default 10 x the frame rate)"},
-       .Read = [](const Text &value,
-                  Options &options) { options.Frames = ParseWholeIn(value, "--frames", 2, 100000); }},
+       .Default = std::to_string(MovieDefaultSeconds) + " x the frame rate",
+       .Range = WholeRange{2, 100000},
+       .Help = {"the movie's number of frames, {low} to {high} (default {default})"},
+       .Read = [](const Text &value, Options &options) { options.Frames = ParseWholeIn(value, "--frames"); }},
       {.Names = {"--fps"},
        .Value = "F",
-       .Help = {"the movie's frames a second, 1 to 240 (default 30)"},
-       .Read = [](const Text &value,
-                  Options &options) { options.Fps = ParseWholeIn(value, "--fps", 1, 240); }},
+       .Default = std::to_string(MovieDefaultFps),
+       .Range = WholeRange{1, 240},
+       .Help = {"the movie's frames a second, {low} to {high} (default {default})"},
+       .Read = [](const Text &value, Options &options) { options.Fps = ParseWholeIn(value, "--fps"); }},
       {.Names = {"--frames-range"},
        .Value = "A-B",
        .Help = {"draw only frames A to B (from 0) of the movie, as the whole run draws",
@@ -298,23 +286,26 @@ std::vector<RenderOption> MakeOptionTable() {
        .Read = [](const Text &value, Options &options) { options.FramesRange = ParseFrameRange(value); }},
       {.Names = {"--preset"},
        .Value = "P",
-       .Help = {"the H.264 encoder's preset for an MP4, ultrafast to placebo (default", "veryfast)"},
+       .Default = MovieDefaultPreset,
+       .Help = {"the H.264 encoder's preset for an MP4, " + Text(X264Presets.front()) + " to " +
+                    Text(X264Presets.back()) + " (default",
+                "{default})"},
        .Read =
            [](const Text &value, Options &options) {
-             const std::vector<std::string> &presets = EncoderPresets();
-             if (std::find(presets.begin(), presets.end(), value) == presets.end()) {
+             if (std::find(X264Presets.begin(), X264Presets.end(), value) == X264Presets.end()) {
                std::string names;
-               for (const std::string &preset : presets)
-                 names += (names.empty() ? "" : ", ") + preset;
+               for (const std::string_view preset : X264Presets)
+                 names += (names.empty() ? "" : ", ") + Text(preset);
                throw UsageError("--preset: expected one of " + names + ", got '" + value + "'");
              }
              options.Preset = value;
            }},
       {.Names = {"--crf"},
        .Value = "Q",
-       .Help = {"the MP4's quality as a constant rate factor, 0 (best) to 51 (default 20)"},
-       .Read = [](const Text &value,
-                  Options &options) { options.Crf = ParseWholeIn(value, "--crf", 0, 51); }},
+       .Default = std::to_string(MovieDefaultCrf),
+       .Range = X264CrfRange,
+       .Help = {"the MP4's quality as a constant rate factor, {low} (best) to {high} (default {default})"},
+       .Read = [](const Text &value, Options &options) { options.Crf = ParseWholeIn(value, "--crf"); }},
       {.Names = {"--print-bounds"},
        .Help = {"print the bounds Xmin Xmax Ymin Ymax after the zooms; with a movie, a",
                 "line \"k Xmin Xmax Ymin Ymax\" for each frame k, and no frame is drawn",
@@ -345,6 +336,32 @@ std::vector<RenderOption> MakeOptionTable() {
   };
 }
 
+// Each {name} in `line` replaced by the text of its fact.
+std::string WithFacts(std::string line, const std::vector<std::pair<std::string, std::string>> &facts) {
+  for (const auto &[name, text] : facts)
+    for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + text.size()))
+      line.replace(at, name.size(), text);
+  return line;
+}
+
+// Puts the defaults and ranges of the options into the help lines they share.
+std::vector<RenderOption> WithFactsInHelp(std::vector<RenderOption> table) {
+  std::string defaults;
+  for (RenderOption &option : table) {
+    if (!option.Default.empty()) defaults += (defaults.empty() ? "" : " and ") + option.Default;
+    if (option.Help.empty()) continue;
+    std::vector<std::pair<std::string, std::string>> facts{{"{default}", defaults}};
+    if (option.Range) {
+      facts.emplace_back("{low}", std::to_string(option.Range->Low));
+      facts.emplace_back("{high}", std::to_string(option.Range->High));
+    }
+    for (std::string &line : option.Help)
+      line = WithFacts(line, facts);
+    defaults.clear();
+  }
+  return table;
+}
+
 const RenderOption *OptionNamed(const std::string &name) {
   for (const RenderOption &option : RenderOptionTable())
     for (const std::string &each : option.Names)
@@ -355,8 +372,14 @@ const RenderOption *OptionNamed(const std::string &name) {
 } // namespace
 
 const std::vector<RenderOption> &RenderOptionTable() {
-  static const std::vector<RenderOption> table = MakeOptionTable();
+  static const std::vector<RenderOption> table = WithFactsInHelp(MakeOptionTable());
   return table;
+}
+
+const RenderOption &RenderOptionNamed(const std::string &name) {
+  const RenderOption *option = OptionNamed(name);
+  if (option == nullptr) throw std::logic_error("no option " + name);
+  return *option;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "engine/view.h"
+#include "render/whole_range.h"
 
 namespace vortelia::render {
 
@@ -31,12 +32,12 @@ struct FrameRange {
 };
 
 // A movie's defaults: its size when neither --size nor --view gives one, its
-// frame rate, and the encoder's preset and constant rate factor.
+// frame rate, and its length in seconds when --frames is not given (the MP4
+// encoder's are in mp4_encoder.h).
 inline constexpr std::int32_t MovieDefaultWidth = 1280;
 inline constexpr std::int32_t MovieDefaultHeight = 720;
 inline constexpr std::int32_t MovieDefaultFps = 30;
-inline constexpr const char *MovieDefaultPreset = "veryfast";
-inline constexpr std::int32_t MovieDefaultCrf = 20;
+inline constexpr std::int32_t MovieDefaultSeconds = 10;
 
 struct RenderOptions {
   std::optional<std::string> XminText, XmaxText, YminText, YmaxText;
@@ -57,16 +58,17 @@ struct RenderOptions {
   // four bound texts (Xmin, Xmax, Ymin, Ymax) converted like the bound fields.
   std::optional<std::string> MovieToFile;
   std::optional<std::vector<std::string>> MovieToBounds;
-  std::optional<std::int32_t> Frames; // 2..100000; by default ten seconds' worth
-  std::optional<std::int32_t> Fps;    // 1..240
+  // Each in the range of its option's row; not given: the defaults of the rows.
+  std::optional<std::int32_t> Frames;
+  std::optional<std::int32_t> Fps;
   std::optional<FrameRange> FramesRange;
   std::optional<std::string> Preset; // the H.264 encoder's preset
-  std::optional<std::int32_t> Crf;   // its constant rate factor, 0..51
+  std::optional<std::int32_t> Crf;   // its constant rate factor
   RenderEngine Engine = RenderEngine::Fast;
   std::int32_t Threads = 0; // threads computing counts with the fast engine; 0: one per hardware thread
   // The fast engine's kernel by name (portable, avx2, avx512); none: the fastest.
   std::optional<std::string> Kernel;
-  // The PNG compression level: 1 (fast, the default) to 9 (smallest), 0 stores.
+  // The PNG compression level: 0 stores, 1 is the fastest, 9 the smallest.
   std::int32_t PngLevel = 1;
   bool PrintBounds = false;
   bool Stats = false;
@@ -78,7 +80,7 @@ struct RenderOptions {
 
   bool Movie() const { return MovieToFile || MovieToBounds; }
   std::int32_t MovieFps() const { return Fps.value_or(MovieDefaultFps); }
-  std::int32_t MovieFrames() const { return Frames.value_or(10 * MovieFps()); }
+  std::int32_t MovieFrames() const { return Frames.value_or(MovieDefaultSeconds * MovieFps()); }
   // The frames this run draws: --frames-range, else all.
   FrameRange MovieRange() const { return FramesRange.value_or(FrameRange{0, MovieFrames() - 1}); }
 };
@@ -98,8 +100,15 @@ struct RenderOption {
   std::string Value{};
   // The value in the usage synopsis where it says more than Value ("FILE.png|FILE.ppm|-").
   std::string SynopsisValue{};
+  // What the option is when it is not given, as --help and the documents say
+  // it ("512", "veryfast", "one per hardware thread"); empty: nothing.
+  std::string Default{};
+  // The whole numbers the value may be (each side of --size); none: not a whole number.
+  std::optional<WholeRange> Range{};
   // The option's lines in the option list. None: it shares the next option's
-  // lines, and their names stand together ("--xmin, --xmax T").
+  // lines, and their names stand together ("--xmin, --xmax T"). In them,
+  // {default} is the Default (of the options sharing them, joined with " and "),
+  // {low} and {high} the ends of the Range.
   std::vector<std::string> Help{};
   // Whether the usage synopsis shows it, and with "..." as one that may be repeated.
   bool InSynopsis = true;
@@ -108,8 +117,12 @@ struct RenderOption {
   std::function<void(const std::string &value, RenderOptions &options)> Read{};
 };
 
-// Every option, in the order of the synopsis and of the option list.
+// Every option, in the order of the synopsis and of the option list, with
+// the facts put into their help lines.
 const std::vector<RenderOption> &RenderOptionTable();
+
+// The option of that name (any of its names); throws std::logic_error for none.
+const RenderOption &RenderOptionNamed(const std::string &name);
 
 // Reads argv[1..]; throws UsageError. Bound and limit texts are kept as texts:
 // they are converted like the window's fields when the view is built.
@@ -126,11 +139,5 @@ OutputKind OutputKindOf(const std::string &name);
 // .mp4 or .MP4) or a PNG sequence (see png_sequence.h); throws UsageError for
 // any other name.
 OutputKind MovieOutputKindOf(const std::string &name);
-
-// The presets of the H.264 encoder, from the fastest to the slowest.
-const std::vector<std::string> &EncoderPresets();
-
-// A scheme by its index or its name in any case; -1 when it is neither.
-std::int32_t SchemeOfText(const std::string &text);
 
 } // namespace vortelia::render

@@ -18,8 +18,10 @@ PictureRequest BuildView(const RenderOptions &options) {
   if (options.NoiseState) view.NoiseState = options.NoiseState;
   if (options.LimitText) {
     const std::int32_t limit = ParseLimit(*options.LimitText);
-    if (limit < MinLimit || limit > MaxLimit)
-      throw UsageError("--limit: the iteration limit must be from 1 to 32767, got " + *options.LimitText);
+    const WholeRange limits = *RenderOptionNamed("--limit").Range;
+    if (!limits.Holds(limit))
+      throw UsageError("--limit: the iteration limit must be " + limits.Text() + ", got " +
+                       *options.LimitText);
     view.View.Limit = limit;
   }
   const DecimalSeparator point = DecimalSeparator::Point();

@@ -198,6 +198,30 @@ INSTANTIATE_TEST_SUITE_P(
                       NoisyColorCase{"Weirdo100UnderLimit32767", 4, 100, 32767, 244, 215, 8}),
     ::vortelia::testing::ByName());
 
+// A scheme by its index or its name in any case, as --scheme takes it.
+TEST(SchemeOfText, FindsEverySchemeByIndexAndByNameInAnyCase) {
+  for (std::int32_t i = 0; i < SchemeCount; ++i) {
+    const std::string name(SchemeName(i));
+    EXPECT_EQ(SchemeOfText(name), i) << name;
+    EXPECT_EQ(SchemeOfText(std::to_string(i)), i) << i;
+  }
+  const std::pair<const char *, std::int32_t> cases[] = {{"PASTELL", 0},
+                                                         {"r\u00f6D-SvArT", 1},
+                                                         {"BL\u00c5-GR\u00d6N", 2},
+                                                         {"bl\u00e5-r\u00d6d", 3},
+                                                         {"weirdo", 4},
+                                                         {"pastel", -1},
+                                                         {"Weirdo ", -1},
+                                                         {"05", -1},
+                                                         {" 1", -1},
+                                                         {"", -1},
+                                                         {"-1", -1},
+                                                         {"BL\u00c5-R\u00f7D", -1}};
+  for (const auto &[text, scheme] : cases)
+    EXPECT_EQ(SchemeOfText(text), scheme) << text;
+  EXPECT_EQ(SchemeOfText(std::to_string(SchemeCount)), -1);
+}
+
 TEST(ResolveColor, PlainColorsStayAndSystemColorReferencesAreBlack) {
   struct Case {
     ColorValue Value, Expected;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "core/version.h"
+#include "engine/color_schemes.h"
 #include "engine/noise_source.h"
 #include "support/case_name.h"
 #include "support/noise_steps.h"
@@ -332,19 +333,19 @@ TEST_F(RenderCommand, EveryKernelDrawsTheReferencePicture) {
 }
 
 TEST_F(RenderCommand, SchemeByNameAndByIndexAreTheSame) {
-  const char *names[] = {"Pastell", "R\u00f6d-svart", "Bl\u00e5-gr\u00f6n", "Bl\u00e5-r\u00f6d", "Weirdo"};
   std::vector<std::string> pictures;
-  for (int i = 0; i < 5; ++i) {
-    SCOPED_TRACE(names[i]);
+  for (std::int32_t i = 0; i < SchemeCount; ++i) {
+    const std::string name(SchemeName(i));
+    SCOPED_TRACE(name);
     std::vector<std::string> byIndex = SmallPicture;
     byIndex.insert(byIndex.end(), {"--scheme", std::to_string(i)});
     std::vector<std::string> byName = SmallPicture;
-    byName.insert(byName.end(), {"--scheme", names[i]});
+    byName.insert(byName.end(), {"--scheme", name});
     pictures.push_back(PpmOf(byIndex, 64, 40));
     EXPECT_EQ(PpmOf(byName, 64, 40), pictures.back());
   }
-  for (int i = 1; i < 5; ++i)
-    EXPECT_NE(pictures[static_cast<std::size_t>(i)], pictures[0]) << names[i];
+  for (std::int32_t i = 1; i < SchemeCount; ++i)
+    EXPECT_NE(pictures[static_cast<std::size_t>(i)], pictures[0]) << SchemeName(i);
 }
 
 TEST_F(RenderCommand, RepeatedRenderHasOtherNoiseOnlyInSchemesThatDraw) {
@@ -500,7 +501,7 @@ TEST_P(SavedView, DrawsTheSamePicturesAgain) {
             PpmOf({"--size", "50x30", "--zoom", "5,3,40,25", "--limit", "200"}, 50, 30));
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, SavedView, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Schemes, SavedView, ::testing::Range(0, SchemeCount));
 
 // A saved picture whose Xmin text no longer matches its CRC is a damaged file,
 // not one that lacks the value.

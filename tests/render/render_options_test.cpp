@@ -1,12 +1,15 @@
 // The option table of vortelia-render: every option read into its own field in
 // both the "--name value" and the "--name=value" form, the exact message of each
 // usage error, the output name checked while the options are read, and the
-// table and the scheme table against --help, the manual page and README.md.
+// table (its names, defaults and ranges) and the scheme table against --help,
+// the manual page and README.md.
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +233,102 @@ TEST(RenderDocuments, NameEveryOptionOfTheTable) {
       for (const std::string &name : option.Names)
         EXPECT_TRUE(NamesOption(document.Text, name)) << document.Name << " does not name " << name;
   }
+}
+
+// Whether `word` stands in `text` as a whole: not as part of a longer word or
+// number ("1" in "10", "1.25" or "-1").
+bool HasWord(const std::string &text, const std::string &word) {
+  const auto inWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    const bool before = at > 0 && (inWord(text[at - 1]) || text[at - 1] == '-' || text[at - 1] == '.');
+    const bool after =
+        end < text.size() && (inWord(text[end]) || (text[end] == '.' && end + 1 < text.size() &&
+                                                    std::isdigit(static_cast<unsigned char>(text[end + 1]))));
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
+// What a document says of one option: the README's row of the option table,
+// the manual page's entry (from its .TP to the next .TP or section), the
+// --help lines the option shows or shares; empty when it says nothing.
+std::string ReadmeEntry(const std::string &readme, const std::string &name) {
+  std::istringstream lines(readme);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("| `") && NamesOption(line.substr(0, line.find(" | ", 2)), name)) return line;
+  return {};
+}
+
+std::string ManualEntry(const std::string &manual, const std::string &name) {
+  std::istringstream lines(manual);
+  std::string entry;
+  bool tag = false, inEntry = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(".TP") || line.starts_with(".SH")) {
+      if (inEntry) return entry;
+      tag = line.starts_with(".TP");
+      continue;
+    }
+    if (tag) inEntry = NamesOption(line, name);
+    tag = false;
+    if (inEntry) entry += line + " ";
+  }
+  return entry;
+}
+
+std::string HelpEntry(const std::string &name) {
+  bool named = false;
+  for (const RenderOption &option : RenderOptionTable()) {
+    named = named || std::find(option.Names.begin(), option.Names.end(), name) != option.Names.end();
+    if (option.Help.empty()) continue;
+    if (named) {
+      std::string text;
+      for (const std::string &line : option.Help)
+        text += line + " ";
+      return text;
+    }
+  }
+  return {};
+}
+
+// The documents give each option's default and range as its row holds them;
+// --help where it speaks of a default (its facts are put in from the row).
+TEST(RenderDocuments, GiveTheDefaultAndRangeOfEveryOption) {
+  const std::vector<Document> documents = Documents();
+  for (const RenderOption &option : RenderOptionTable()) {
+    const std::string &name = option.Names.front();
+    if (option.Default.empty() && !option.Range) continue;
+    const std::vector<std::pair<std::string, std::string>> entries{
+        {"README.md", ReadmeEntry(documents[1].Text, name)},
+        {"the manual page", ManualEntry(documents[0].Text, name)}};
+    for (const auto &[document, entry] : entries) {
+      SCOPED_TRACE(document + ", " + name + ": " + entry);
+      ASSERT_FALSE(entry.empty());
+      if (!option.Default.empty()) {
+        EXPECT_TRUE(HasWord(entry, "default")) << "no default";
+        EXPECT_TRUE(HasWord(entry, option.Default)) << "not the default " << option.Default;
+      }
+      if (option.Range) {
+        EXPECT_TRUE(HasWord(entry, std::to_string(option.Range->Low))) << option.Range->Text();
+        EXPECT_TRUE(option.Range->Bounded() ? HasWord(entry, std::to_string(option.Range->High))
+                                            : HasWord(entry, std::to_string(option.Range->Low) + " or more"))
+            << option.Range->Text();
+      }
+    }
+    const std::string help = HelpEntry(name);
+    if (!option.Default.empty() && HasWord(help, "default")) {
+      EXPECT_TRUE(HasWord(help, option.Default)) << name << ": " << help;
+    }
+  }
+  // The facts were put into every help line.
+  EXPECT_EQ(UsageText().find('{'), std::string::npos) << UsageText();
+  const std::string help = UsageText();
+  EXPECT_NE(help.find("--limit N           iteration limit, a whole number from " + std::to_string(MinLimit) +
+                      " to " + std::to_string(MaxLimit) + " (default " + std::to_string(DefaultLimit) +
+                      ")\n"),
+            std::string::npos)
+      << help;
 }
 
 TEST(RenderDocuments, ListEverySchemeWithItsIndex) {

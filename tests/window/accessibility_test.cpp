@@ -42,6 +42,8 @@ TEST_F(WindowTest, EveryControlHasASwedishNameAndDescription) {
     EXPECT_EQ(Text(control, QAccessible::Name), QString::fromUtf8(name));
     EXPECT_FALSE(Text(control, QAccessible::Description).isEmpty());
   }
+  // The limit's range, as the renderer's --limit takes it.
+  EXPECT_TRUE(Text(form->txtMaxIterations, QAccessible::Description).contains("1 till 32767"));
   EXPECT_FALSE(Text(form->UpDown1, QAccessible::Name).isEmpty());
   // On Linux Qt names a drop-down list by its choice and leaves its name to its label.
   EXPECT_EQ(form->cmbColorScheme->accessibleName(), "Färgschema");

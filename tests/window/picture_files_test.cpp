@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/color_schemes.h"
 #include "keeper_fixture.h"
 #include "numbers/number_formats.h"
 #include "picture/view_png.h"
@@ -49,7 +50,7 @@ TEST_P(SavedPicture, DrawsTheSamePixelsInTheRendererAndInAFreshWindow) {
   EXPECT_EQ(saved.View.Scheme, scheme);
   EXPECT_EQ(saved.Width, 380);
   EXPECT_EQ(saved.Height, 239);
-  EXPECT_EQ(saved.NoiseState.has_value(), scheme >= 3);
+  EXPECT_EQ(saved.NoiseState.has_value(), SchemeHasNoise(scheme));
 
   QProcess renderer;
   const QString again = File(QStringLiteral("again.png"));
@@ -68,7 +69,7 @@ TEST_P(SavedPicture, DrawsTheSamePixelsInTheRendererAndInAFreshWindow) {
   EXPECT_EQ(form->txtMaxIterations->text(), "300");
   EXPECT_EQ(form->cmbColorScheme->currentIndex(), scheme);
   EXPECT_EQ(Picture(), Reference(view, 300, scheme, noise));
-  if (scheme < 3) {
+  if (!SchemeHasNoise(scheme)) {
     EXPECT_EQ(Picture(), Loaded(savePath));
   }
   // The opened view is a step in the history: back is the start screen's view.
@@ -76,7 +77,7 @@ TEST_P(SavedPicture, DrawsTheSamePixelsInTheRendererAndInAFreshWindow) {
   EXPECT_EQ(form->Bounds(), view) << "nothing before the opened view";
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, SavedPicture, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Schemes, SavedPicture, ::testing::Range(0, SchemeCount));
 
 TEST_F(Pictures, OpenedDuringARenderStopsItAndLeavesTheViewInTheFields) {
   Press();

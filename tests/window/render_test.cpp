@@ -44,7 +44,7 @@ TEST_P(SchemePicture, EqualsTheRenderersPictureByteForByte) {
   EXPECT_EQ(Picture(), RendererPicture({"--engine", "reference", "--scheme", QString::number(scheme)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, SchemePicture, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Schemes, SchemePicture, ::testing::Range(0, SchemeCount));
 
 TEST_F(WindowTest, CompletedRenderReportsItsTimeAndLeavesZoomOn) {
   std::uint32_t now = 5000;
