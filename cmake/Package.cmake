@@ -65,4 +65,18 @@ file(WRITE ${PROJECT_BINARY_DIR}/package/copyright
   " version 2 can be found in /usr/share/common-licenses/GPL-2.\n")
 install(FILES ${PROJECT_BINARY_DIR}/package/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vortelia)
 
+# The changelog, in Debian's format. The version has no Debian revision: the
+# package is native, built from this tree, so it is changelog.gz (not
+# changelog.Debian.gz), compressed as Debian's policy has it. Its newest entry
+# must name the project's version.
+file(STRINGS ${PROJECT_SOURCE_DIR}/docs/changelog _changelog_head LIMIT_COUNT 1)
+if(NOT _changelog_head MATCHES "^vortelia \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "docs/changelog: the newest entry is '${_changelog_head}', "
+                      "not vortelia (${PROJECT_VERSION}): add an entry for this version")
+endif()
+set(_changelog ${PROJECT_BINARY_DIR}/package/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/docs/changelog ${_changelog} COPYONLY)
+vortelia_gzip(vortelia_changelog ${_changelog})
+install(FILES ${_changelog}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vortelia)
+
 include(CPack)
