@@ -16,6 +16,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "frame is such a picture into MP4 (H.264) files or PNG sequences.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The "package" preset configures with the prefix /usr too, so that
+# GNUInstallDirs puts the MP4 module into Debian's multiarch library folder
+# (/usr/lib/<triplet>/vortelia): CPack's DEB generator writes maintainer scripts
+# that run ldconfig for any shared object in /usr/lib or a folder right below
+# it, which a module loaded by its path does not need.
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vortelia developers <dev@vortelia.org>")
@@ -42,7 +47,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/package/copyright
   "Source: https://vortelia.org\n"
   "\n"
   "Files: *\n"
-  "Copyright: Vortelia developers\n"
+  "Copyright: 2026 Vortelia developers\n"
   "License: GPL-2+\n"
   "Comment: vortelia-render writes H.264 video through libavcodec, which Debian\n"
   " builds with libx264, licensed under the GNU General Public License version 2\n"
