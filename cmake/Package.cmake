@@ -16,6 +16,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "frame is such a picture into MP4 (H.264) files or PNG sequences.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The "package" preset configures with the prefix /usr too, so that
+# GNUInstallDirs puts the MP4 module into Debian's multiarch library folder
+# (/usr/lib/<triplet>/vortelia): CPack's DEB generator writes maintainer scripts
+# that run ldconfig for any shared object in /usr/lib or a folder right below
+# it, which a module loaded by its path does not need.
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vortelia developers <dev@vortelia.org>")
@@ -42,7 +47,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/package/copyright
   "Source: https://vortelia.org\n"
   "\n"
   "Files: *\n"
-  "Copyright: Vortelia developers\n"
+  "Copyright: 2026 Vortelia developers\n"
   "License: GPL-2+\n"
   "Comment: vortelia-render writes H.264 video through libavcodec, which Debian\n"
   " builds with libx264, licensed under the GNU General Public License version 2\n"
@@ -64,5 +69,19 @@ file(WRITE ${PROJECT_BINARY_DIR}/package/copyright
   " On Debian systems, the complete text of the GNU General Public License\n"
   " version 2 can be found in /usr/share/common-licenses/GPL-2.\n")
 install(FILES ${PROJECT_BINARY_DIR}/package/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vortelia)
+
+# The changelog, in Debian's format. The version has no Debian revision: the
+# package is native, built from this tree, so it is changelog.gz (not
+# changelog.Debian.gz), compressed as Debian's policy has it. Its newest entry
+# must name the project's version.
+file(STRINGS ${PROJECT_SOURCE_DIR}/docs/changelog _changelog_head LIMIT_COUNT 1)
+if(NOT _changelog_head MATCHES "^vortelia \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "docs/changelog: the newest entry is '${_changelog_head}', "
+                      "not vortelia (${PROJECT_VERSION}): add an entry for this version")
+endif()
+set(_changelog ${PROJECT_BINARY_DIR}/package/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/docs/changelog ${_changelog} COPYONLY)
+vortelia_gzip(vortelia_changelog ${_changelog})
+install(FILES ${_changelog}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vortelia)
 
 include(CPack)

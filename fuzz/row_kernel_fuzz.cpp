@@ -22,7 +22,7 @@
 #include "core/errors.h"
 #include "engine/fast/row_kernel.h"
 #include "engine/pixel_mapping.h"
-#include "support/reference.h"
+#include "reference_counts.h"
 
 namespace {
 

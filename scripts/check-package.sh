@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package in build-package (Release), unpacks it into a
-# scratch folder and checks it: every file where it belongs and nothing else,
-# the package's fields and computed dependencies, the desktop entry and the
-# AppStream metadata through their validators, the icons' sizes, the manual
-# page against --help and the version, and a picture and an MP4 of the
-# unpacked renderer (which loads libav only through its MP4 module).
-# Extra arguments go to the CMake configure step.
+# Builds the Debian package with the "package" preset (build-package, Release,
+# hardened), unpacks it into a scratch folder and checks it: lintian, every file
+# where it belongs and nothing else, the package's fields and computed
+# dependencies, the desktop entry and the AppStream metadata through their
+# validators, the icons' sizes, the manual pages against --help and the
+# version, and a picture and an MP4 of the unpacked renderer (which loads libav
+# only through its MP4 module). Extra arguments go to the CMake configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=build-package
@@ -17,9 +17,8 @@ fail() {
   exit 1
 }
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTELIA_WERROR=ON \
-  -DVORTELIA_BUILD_TESTS=OFF -DVORTELIA_BUILD_BENCHMARKS=OFF "$@"
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+cmake --preset package "$@"
+cmake --build --preset package --parallel "$(nproc)"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
 window=$(sed -n 's/^VORTELIA_BUILD_WINDOW:BOOL=//p' "$BUILD_DIR/CMakeCache.txt")
@@ -28,12 +27,22 @@ case "$window" in ON | TRUE | 1 | YES) window=1 ;; *) window=0 ;; esac
 deb="$BUILD_DIR/vortelia_${version}_$(dpkg --print-architecture).deb"
 
 rm -f "$BUILD_DIR"/vortelia_*.deb
-(cd "$BUILD_DIR" && cpack -G DEB)
+cpack --preset package
 [ -f "$deb" ] || fail "cpack did not write $deb"
 echo "check-package: checking $deb (window: $window)"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+
+# lintian: no error and no warning, nor any of its hardening tags (only
+# informational in lintian, but the package is built with Debian's hardening
+# flags). Its other informational tags are shown, not failed on: the one it
+# gives today, binary-has-unneeded-section (.comment), comes from CPack's
+# plain strip and the compiler's start files.
+lintian_report=$(lintian --fail-on none --display-info --tag-display-limit 0 "$deb") || fail "lintian did not run"
+[ -z "$lintian_report" ] || echo "$lintian_report"
+lintian_ours=$(grep -E '^[EW]: |^I: [^ ]+ hardening-' <<<"$lintian_report" || true)
+[ -z "$lintian_ours" ] || fail "lintian: $lintian_ours"
 
 # The control fields, and dependencies computed from the binaries' libraries
 # (libav's from the MP4 module).
@@ -54,16 +63,15 @@ done
 dpkg-deb -x "$deb" "$scratch/root"
 root="$scratch/root/usr"
 module="$libdir/vortelia/vortelia-mp4.so"
-expected=(bin/vortelia-render "$module" share/doc/vortelia/copyright)
+expected=(bin/vortelia-render "$module" share/doc/vortelia/copyright share/doc/vortelia/changelog.gz
+  share/man/man1/vortelia-render.1.gz)
 for size in "${ICON_SIZES[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$APP_ID.png")
 done
 if [ "$window" = 1 ]; then
-  expected+=(bin/vortelia "share/applications/$APP_ID.desktop" "share/metainfo/$APP_ID.metainfo.xml")
+  expected+=(bin/vortelia share/man/man1/vortelia.1.gz "share/applications/$APP_ID.desktop"
+    "share/metainfo/$APP_ID.metainfo.xml")
 fi
-man_page=$(cd "$root" && ls share/man/man1/vortelia-render.1 share/man/man1/vortelia-render.1.gz 2>/dev/null || true)
-[ -n "$man_page" ] || fail "no share/man/man1/vortelia-render.1 or .1.gz"
-expected+=("$man_page")
 actual=$(cd "$scratch/root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 wanted=$(printf 'usr/%s\n' "${expected[@]}" | sort)
 if [ "$actual" != "$wanted" ]; then
@@ -87,6 +95,11 @@ renderer_libs=$(ldd "$root/bin/vortelia-render")
 # The copyright file: libavcodec links libx264, so the package is GPL-2+ as a whole.
 grep -q '^License: GPL-2+$' "$root/share/doc/vortelia/copyright" ||
   fail "the copyright file does not give the package's licence as GPL-2+"
+
+# The changelog: Debian's format, its newest entry this version.
+changelog="$root/share/doc/vortelia/changelog.gz"
+changelog_version=$(zcat "$changelog" | dpkg-parsechangelog -l - -S Version) || fail "dpkg-parsechangelog rejected $changelog"
+[ "$changelog_version" = "$version" ] || fail "the changelog's newest entry is $changelog_version, not $version"
 
 # The icons: PNG pictures of the size their folder names.
 for size in "${ICON_SIZES[@]}"; do
@@ -126,15 +139,24 @@ file -b "$scratch/out.png" | grep -q '^PNG image data, 32 x 20,' || fail "out.pn
 "$renderer" --movie-to-bounds -1,1,-1,1 --frames 2 --size 32x20 -o "$scratch/out.mp4" || fail "the renderer failed on an MP4"
 file -b "$scratch/out.mp4" | grep -q '^ISO Media' || fail "out.mp4: $(file -b "$scratch/out.mp4")"
 
-# The manual page: formats without warnings and names the same options as --help.
-man_file="$root/$man_page"
-man_warnings=$(MANWIDTH=300 man --warnings -E UTF-8 -l "$man_file" 2>&1 >/dev/null)
-[ -z "$man_warnings" ] || fail "man warns about $man_page: $man_warnings"
-man_text=$(MANWIDTH=300 man -E UTF-8 -l "$man_file" 2>/dev/null)
-grep -q '^NAME' <<<"$man_text" && grep -q '^SYNOPSIS' <<<"$man_text" || fail "$man_page has no NAME or SYNOPSIS"
-# Configured from docs/vortelia-render.1.in: the version in its footer, no @VARIABLE@ left.
-grep -qF "Vortelia $version" <<<"$man_text" || fail "$man_page does not name Vortelia $version"
-! grep -qE '@[A-Z_]+@' <<<"$man_text" || fail "$man_page holds an unconfigured @VARIABLE@"
+# The manual pages: gzip -9 without a name or time stamp, format without
+# warnings, NAME and SYNOPSIS, configured from docs/<page>.1.in (the version in
+# the footer, no @VARIABLE@ left).
+man_pages=(vortelia-render)
+[ "$window" = 1 ] && man_pages+=(vortelia)
+for page in "${man_pages[@]}"; do
+  man_file="$root/share/man/man1/$page.1.gz"
+  file -b "$man_file" | grep -q '^gzip compressed data, max compression' || fail "$page.1.gz: $(file -b "$man_file")"
+  ! file -b "$man_file" | grep -qE 'was "|last modified' || fail "$page.1.gz keeps a name or time: $(file -b "$man_file")"
+  man_warnings=$(MANWIDTH=300 man --warnings -E UTF-8 -l "$man_file" 2>&1 >/dev/null)
+  [ -z "$man_warnings" ] || fail "man warns about $page.1.gz: $man_warnings"
+  man_text=$(MANWIDTH=300 man -E UTF-8 -l "$man_file" 2>/dev/null)
+  grep -q '^NAME' <<<"$man_text" && grep -q '^SYNOPSIS' <<<"$man_text" || fail "$page.1.gz has no NAME or SYNOPSIS"
+  grep -qF "Vortelia $version" <<<"$man_text" || fail "$page.1.gz does not name Vortelia $version"
+  ! grep -qE '@[A-Z_]+@' <<<"$man_text" || fail "$page.1.gz holds an unconfigured @VARIABLE@"
+done
+# The renderer's page names the same options as --help.
+man_text=$(MANWIDTH=300 man -E UTF-8 -l "$root/share/man/man1/vortelia-render.1.gz" 2>/dev/null)
 # Long options and one-letter short ones (-o, -h); "-px" in a band's corners is no option.
 options() { grep -oE '(^|[^[:alnum:]-])--?[a-z][a-z-]*' | sed -E 's/^[^-]//' | grep -E '^(--[a-z][a-z-]*|-[a-z])$' | sort -u; }
 help_options=$(options <<<"$help")
@@ -142,7 +164,7 @@ help_options=$(options <<<"$help")
 man_options=$(sed '/^EXAMPLES$/,/^[A-Z]/{/^EXAMPLES$/d;/^[^A-Z]/d}' <<<"$man_text" | options)
 if [ "$help_options" != "$man_options" ]; then
   diff <(echo "$help_options") <(echo "$man_options") >&2 || true
-  fail "the manual page and --help name different options (< --help only, > manual only)"
+  fail "vortelia-render.1 and --help name different options (< --help only, > manual only)"
 fi
 
 # On a disposable machine (CI): install the package for real with apt-get, run
@@ -159,7 +181,9 @@ if [ "${VORTELIA_INSTALL_PACKAGE:-0}" = "1" ]; then
     QT_QPA_PLATFORM=offscreen timeout 3 vortelia || status=$?
     [ "$status" = "124" ] || fail "the installed vortelia did not keep running (exit $status)"
   fi
-  man -w vortelia-render >/dev/null || fail "man does not find vortelia-render"
+  for page in "${man_pages[@]}"; do
+    man -w "$page" >/dev/null || fail "man does not find $page"
+  done
   DEBIAN_FRONTEND=noninteractive apt-get remove -y vortelia >/dev/null
   echo "check-package: installed with apt-get, ran both programs, removed"
 fi

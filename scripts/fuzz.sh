@@ -17,9 +17,8 @@ BUILD_DIR="${FUZZ_BUILD_DIR:-build-fuzz}"
 JOBS="${JOBS:-2}"
 TARGETS=(parse_bound parse_limit engine row_kernel view_png)
 
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORTELIA_FUZZ=ON -DVORTELIA_BUILD_WINDOW=OFF -DVORTELIA_BUILD_TESTS=OFF \
-  -DVORTELIA_BUILD_BENCHMARKS=OFF -DVORTELIA_WERROR=ON >/dev/null
+# The "fuzz" preset (clang, the fuzz targets alone), in $BUILD_DIR.
+cmake --preset fuzz -B "$BUILD_DIR" >/dev/null
 cmake --build "$BUILD_DIR" --target vortelia_fuzzers --parallel "$JOBS"
 
 declare -A EXECUTIONS

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: the normal build, the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz
-# targets for a bounded time, and the Debian package's checks.
+# Sets up the machine, builds, and runs every test: the normal build, the
+# window's translations with CMake's default generator, the same tests built
+# with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a
+# bounded time, and the Debian package's checks. Each build is a preset of
+# CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
-BUILD_DIR=build bash scripts/build.sh -DVORTELIA_WERROR=ON
-ctest --test-dir build --output-on-failure --timeout 900 -j "$(nproc)"
+cmake --preset normal
+cmake --build --preset normal --parallel "$(nproc)"
+ctest --preset normal -j "$(nproc)"
+
+# `cmake -S . -B b && cmake --build b` uses Unix Makefiles, which create no
+# folder for a rule's output as Ninja does: configured with it, and the one
+# rule of ours that runs a program (the translations) built with it.
+cmake --preset makefiles >/dev/null
+cmake --build --preset makefiles-translations --parallel "$(nproc)"
 
 if [ "${VORTELIA_SKIP_SANITIZERS:-0}" != "1" ]; then
-  BUILD_DIR=build-sanitize bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DVORTELIA_SANITIZE=ON \
-    -DVORTELIA_BUILD_BENCHMARKS=OFF -DVORTELIA_WERROR=ON
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize --output-on-failure --timeout 1800 -j "$(nproc)"
+  cmake --preset sanitize
+  cmake --build --preset sanitize --parallel "$(nproc)"
+  ctest --preset sanitize -j "$(nproc)"
 fi
 # Every fuzz target for a bounded time (a longer run: bash scripts/fuzz.sh 600).
 if [ "${VORTELIA_SKIP_FUZZ:-0}" != "1" ]; then

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "core/extended.h"
-#include "support/reference.h"
+#include "reference_counts.h"
 
 namespace vortelia::hazards {
 
