@@ -2,7 +2,6 @@
 // 1920 x 1080 picture against the fast engine alone on the same view.
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -36,18 +35,24 @@ void WindowRender(benchmark::State &state) {
   form.resize(1924, 1185);
   form.show();
   QApplication::processEvents();
-  if (form.PaintBox1->width() != 1920 || form.PaintBox1->height() != 1080) {
+  // The controls, by the names of the form's design.
+  const auto field = [&form](const char *name) {
+    return form.findChild<QLineEdit *>(QString::fromLatin1(name));
+  };
+  const auto *picture = form.findChild<vortelia::platform::PictureBox *>(QStringLiteral("PaintBox1"));
+  auto *start = form.findChild<QPushButton *>(QStringLiteral("cmdStart"));
+  if (picture->width() != 1920 || picture->height() != 1080) {
     state.SkipWithError("the picture is not 1920 x 1080");
     return;
   }
   // The bench runs in the C locale: "." is the decimal separator.
-  form.txtMaxIterations->setText(view.limit);
-  form.txtXmin->setText(view.xmin);
-  form.txtXmax->setText(view.xmax);
-  form.txtYmin->setText(view.ymin);
-  form.txtYmax->setText(view.ymax);
+  field("txtMaxIterations")->setText(view.limit);
+  field("txtXmin")->setText(view.xmin);
+  field("txtXmax")->setText(view.xmax);
+  field("txtYmin")->setText(view.ymin);
+  field("txtYmax")->setText(view.ymax);
   for (auto _ : state)
-    form.cmdStart->click();
+    start->click();
   state.counters["pixels/s"] =
       benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
 }

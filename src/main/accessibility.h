@@ -5,10 +5,16 @@
 // its render's progress as its value. The status bar announces its own
 // changes (platform::StatusBar).
 
+namespace Ui {
+class TfrmMain;
+}
+
 namespace vortelia {
 
 class TfrmMain;
 
-void DescribeControls(TfrmMain &form);
+// Describes the controls of the form's design `ui`; what they say of the
+// picture is read from `form` whenever it is asked for.
+void DescribeControls(const Ui::TfrmMain &ui, const TfrmMain &form);
 
 } // namespace vortelia

@@ -2,24 +2,16 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
 
 #include "core/errors.h"
 #include "core/system_message.h"
 #include "engine/noise_source.h"
 #include "main/frm_main.h"
 #include "main/keeper_texts.h"
-#include "main/window_commands.h"
 #include "picture/view_png.h"
-#include "platform/exception_display.h"
-#include "platform/picture_box.h"
-#include "platform/status_bar.h"
 
 namespace vortelia {
 
@@ -70,29 +62,9 @@ QString OpenFailure(const PictureFileError &error) {
   return Text(error.what());
 }
 
-// A key of a zoom command, with or without Shift (plus needs it on some
-// keyboards) and on the keypad or not.
-bool IsZoomKey(const QKeyEvent *event) {
-  const Qt::KeyboardModifiers loose = Qt::ShiftModifier | Qt::KeypadModifier;
-  for (const CommandId id : {CommandId::ZoomIn, CommandId::ZoomOut})
-    for (const QKeySequence &keys : Command(id).Keys)
-      if (keys[0].key() == event->key() &&
-          (keys[0].keyboardModifiers() & ~loose) == (event->modifiers() & ~loose))
-        return true;
-  return false;
-}
-
-bool IsModifierKey(int key) {
-  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta || key == Qt::Key_Alt ||
-         key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_unknown;
-}
-
 } // namespace
 
-ViewKeeper::ViewKeeper(TfrmMain &form) : form_(form), folder_(QDir::currentPath()) {
-  // The mouse's back and forward buttons, over any control of the window.
-  qApp->installEventFilter(this);
-}
+ViewKeeper::ViewKeeper(TfrmMain &form) : form_(form), folder_(QDir::currentPath()) {}
 
 ViewKeeper::~ViewKeeper() = default;
 
@@ -100,41 +72,6 @@ ViewKeeper::FileChooser ViewKeeper::ReplaceFileChooser(FileChooser chooser) {
   FileChooser old = std::move(Chooser());
   Chooser() = std::move(chooser);
   return old;
-}
-
-bool ViewKeeper::eventFilter(QObject *watched, QEvent *event) {
-  const bool inWindow = watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == &form_;
-  // What ends a spin of the wheel: a key or a button, and the wheel turned
-  // over another control. A key is seen as a shortcut's candidate first,
-  // then as a press when no shortcut takes it.
-  if (inWindow) {
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress: {
-      const auto *key = static_cast<QKeyEvent *>(event);
-      if (IsModifierKey(key->key())) break;
-      keyTime_ = key->timestamp();
-      if (!IsZoomKey(key)) otherInput_ = true;
-      break;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseButtonRelease: otherInput_ = true; break;
-    case QEvent::Wheel:
-      if (watched != form_.PaintBox1) otherInput_ = true;
-      break;
-    default: break;
-    }
-  }
-  if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
-      inWindow) {
-    const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
-    if (button == Qt::BackButton || button == Qt::ForwardButton) {
-      platform::Guarded([this, button] { button == Qt::BackButton ? Back() : Forward(); });
-      return true;
-    }
-  }
-  return QObject::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- told by the window
@@ -159,13 +96,8 @@ void ViewKeeper::RenderFinished(const QImage &bitmap) {
 
 void ViewKeeper::ViewReset() { history_.Record(form_.CurrentView()); }
 
-void ViewKeeper::ZoomStep(const View &view, std::uint64_t time) {
-  const bool sameSpin =
-      spinning_ && !otherInput_ && time >= spinTime_ && time - spinTime_ <= SpinMilliseconds;
+void ViewKeeper::ZoomStep(const View &view, bool sameSpin) {
   spinStep_ = sameSpin && spinStep_ ? history_.Replace(view) : history_.Record(view);
-  spinning_ = true;
-  spinTime_ = time;
-  otherInput_ = false;
 }
 
 // ---------------------------------------------------------------- history
@@ -189,7 +121,7 @@ bool ViewKeeper::PictureReady(const QString &nothingText) {
   else if (mixed_)
     refusal = texts::MixedPicture;
   if (refusal.isEmpty()) return true;
-  form_.StatusBar1->SetPanelText(1, refusal);
+  form_.ShowStatus(refusal);
   return false;
 }
 
@@ -206,13 +138,13 @@ void ViewKeeper::SavePicture() {
     throw Exception(texts::CannotSave(path, SystemMessage(error.SystemError())).toStdString());
   }
   // A long file name is shortened in its middle, keeping its start and its end.
-  form_.StatusBar1->SetPanelText(1, texts::PictureSaved(QFileInfo(path).fileName()), Qt::ElideMiddle);
+  form_.ShowStatus(texts::PictureSaved(QFileInfo(path).fileName()), Qt::ElideMiddle);
 }
 
 void ViewKeeper::CopyPicture() {
   if (!PictureReady(texts::NoPictureToCopy)) return;
   QGuiApplication::clipboard()->setImage(finished_.convertToFormat(QImage::Format_RGB32));
-  form_.StatusBar1->SetPanelText(1, texts::PictureCopied);
+  form_.ShowStatus(texts::PictureCopied);
 }
 
 void ViewKeeper::OpenPicture() {

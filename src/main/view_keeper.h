@@ -2,11 +2,11 @@
 // What the main window keeps of its views and pictures: the history of the
 // views it drew, to go back and forward through, and the last finished
 // picture, which it saves as PNG with its view or copies; it opens such a PNG
-// too. The window's command table binds its keys; it takes the mouse's back
-// and forward buttons itself. The window tells it when a render starts,
-// starts a row and finishes, when the right button resets the view, and
-// when a notch of the wheel or a zoom key chooses a view: it watches the
-// window's input to tell one spin of the wheel from the next.
+// too. The window's command table binds its keys and the mouse's back and
+// forward buttons. The window tells it when a render starts, starts a row
+// and finishes, when the right button resets the view, and when a notch of
+// the wheel or a zoom key chooses a view, and whether that notch goes on a
+// spin (wheel_spin.h).
 
 #include <QImage>
 #include <QObject>
@@ -47,15 +47,10 @@ public:
   void RenderFinished(const QImage &bitmap);
   // The right button put the default view into the model.
   void ViewReset();
-  // A notch of the wheel or a zoom key put this view into the model; `time`
-  // is its event's, in milliseconds. A spin is one step: its first notch
-  // records its view, each further one replaces it. A notch belongs to the
-  // spin when it comes at most SpinMilliseconds after the previous one with
-  // no other key or button pressed in the window between.
-  void ZoomStep(const View &view, std::uint64_t time);
-  static constexpr std::uint64_t SpinMilliseconds = 500;
-  // The time of the last key pressed in the window, in milliseconds.
-  std::uint64_t KeyTime() const { return keyTime_; }
+  // A notch of the wheel or a zoom key put this view into the model; it goes
+  // on the spin of the notch before it or starts one. A spin is one step:
+  // its first notch records its view, each further one replaces it.
+  void ZoomStep(const View &view, bool sameSpin);
 
   // --- the user's commands ---
   void Back();
@@ -67,9 +62,6 @@ public:
   const ViewHistory &History() const { return history_; }
   // The folder the save and open dialogs start in.
   const QString &Folder() const { return folder_; }
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   // Whether the shown picture may be saved or copied; otherwise the status bar says why.
@@ -84,11 +76,7 @@ private:
   bool mixed_ = false; // a row of it was drawn with another view
   QImage finished_;    // its picture, once complete
 
-  std::uint64_t keyTime_ = 0;
-  bool spinning_ = false;      // a notch was the last view chosen
-  bool spinStep_ = false;      // the spin has a step of its own in the history
-  std::uint64_t spinTime_ = 0; // the time of its last notch
-  bool otherInput_ = false;    // a key or button other than a notch's since then
+  bool spinStep_ = false; // the spin of the last notch has a step of its own in the history
 };
 
 } // namespace vortelia

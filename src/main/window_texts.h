@@ -1,6 +1,7 @@
 #pragma once
 // Every text that the window's code shows to the user (the labels and the
-// button captions at start-up come from the form description).
+// button captions at start-up come from the form description; the commands'
+// texts and the picture's tooltip from the command table).
 
 #include <QString>
 
@@ -31,10 +32,6 @@ inline QString StatusDone(const QString &seconds) {
 // lose an axis or leave the range the engine computes.
 inline const QString CannotZoomIn = QStringLiteral("Det g\u00e5r inte att zooma in l\u00e4ngre.");
 inline const QString CannotZoomOut = QStringLiteral("Det g\u00e5r inte att zooma ut l\u00e4ngre.");
-
-// The picture's tooltip while a band can be drawn on it.
-inline const QString PictureToolTip = QStringLiteral(
-    "Dra med v\u00e4nster knapp: zooma \u00b7 Hjul: zooma in/ut \u00b7 H\u00f6ger knapp: startvyn");
 
 // The help window (F1).
 inline const QString HelpTitle = QStringLiteral("Hj\u00e4lp f\u00f6r Vortelia");

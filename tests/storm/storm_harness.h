@@ -86,7 +86,7 @@ struct ExpectedRender {
   QString Failure;
 };
 
-inline ExpectedRender RenderFields(const TfrmMain &form, int scheme) {
+inline ExpectedRender RenderFields(const TestForm &form, int scheme) {
   ExpectedRender expected;
   try {
     PictureRequest request;

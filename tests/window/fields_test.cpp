@@ -123,7 +123,7 @@ TEST_F(WindowTest, DecimalSeparatorIsReadAgainWhenTheLocaleChanges) {
 TEST(Locale, FieldsUseTheUsersDecimalSeparator) {
   const char *locale = std::getenv("VORTELIA_TEST_LOCALE");
   const bool comma = locale == nullptr;
-  TfrmMain form;
+  TestForm form;
   EXPECT_EQ(form.txtXmin->text(), "-2");
   EXPECT_EQ(form.txtXmax->text(), comma ? "1,25" : "1.25");
   EXPECT_EQ(form.txtYmin->text(), comma ? "-1,25" : "-1.25");

@@ -39,7 +39,7 @@ protected:
   // A new window in place of the old one.
   void FreshWindow() {
     form.reset();
-    form = std::make_unique<TfrmMain>();
+    form = std::make_unique<TestForm>();
     form->show();
     form->resize(384, 344);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

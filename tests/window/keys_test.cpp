@@ -1,7 +1,7 @@
 // F5, Escape and Ctrl+Q, pressed as real keys wherever the focus is in the
 // window, act through the buttons with the buttons' rules.
 
-#include <QShortcut>
+#include <QAction>
 
 #include <map>
 
@@ -105,20 +105,26 @@ TEST_F(Keys, CtrlQEndsTheProgramOnlyWhenIdle) {
   EXPECT_TRUE(platform::Application::TerminateRequested());
 }
 
-// The shortcuts are the command table's keys, each bound once, repeating as
-// the table says; a mouse action has no key and no handler of its own.
+// The shortcuts are the command table's keys, each bound once as its row's
+// action, repeating as the table says; every row has a handler, a key only
+// with a handler of its own, and a mouse action names its input.
 TEST_F(Keys, TheBoundKeysAreTheCommandTablesEachOnce) {
   std::map<QString, bool> bound;
-  for (const QShortcut *shortcut : form->findChildren<QShortcut *>()) {
-    const QString key = shortcut->key().toString(QKeySequence::PortableText);
-    EXPECT_FALSE(bound.contains(key)) << key.toStdString() << " is bound twice";
-    bound[key] = shortcut->autoRepeat();
+  for (const QAction *action : form->actions()) {
+    for (const QKeySequence &shortcut : action->shortcuts()) {
+      const QString key = shortcut.toString(QKeySequence::PortableText);
+      EXPECT_FALSE(bound.contains(key)) << key.toStdString() << " is bound twice";
+      bound[key] = action->autoRepeat();
+    }
   }
   std::map<QString, bool> table;
   std::map<QString, CommandId> commandOf;
   for (const WindowCommand &command : WindowCommands()) {
     SCOPED_TRACE(command.Help.toStdString());
-    EXPECT_EQ(command.Keys.isEmpty(), command.Run == nullptr) << "a key without a handler, or the reverse";
+    EXPECT_TRUE(command.Keys.isEmpty() || command.Run != nullptr) << "a key without a handler";
+    EXPECT_TRUE(command.Run != nullptr || command.Track != nullptr) << "a row without a handler";
+    EXPECT_EQ(command.Mouse.isEmpty(), command.Input == MouseInput::None)
+        << "a mouse action without its input";
     EXPECT_FALSE(command.Keys.isEmpty() && command.Mouse.isEmpty()) << "no way to reach it";
     for (const QKeySequence &key : command.Keys) {
       EXPECT_FALSE(table.contains(key.toString(QKeySequence::PortableText)));
@@ -133,6 +139,29 @@ TEST_F(Keys, TheBoundKeysAreTheCommandTablesEachOnce) {
   // The buttons' descriptions name the table's keys.
   EXPECT_TRUE(form->cmdStart->accessibleDescription().contains(KeyText(CommandId::Start)));
   EXPECT_TRUE(form->cmdExit->accessibleDescription().contains("Ctrl+Q"));
+}
+
+// A click on "Starta" or "Avsluta" triggers its row's action, which is
+// enabled exactly while its button is.
+TEST_F(Keys, TheButtonsTriggerTheirRowsActions) {
+  const auto actionOf = [this](const char *key) -> QAction * {
+    for (QAction *action : form->actions())
+      if (action->shortcuts().contains(QKeySequence(QString::fromLatin1(key)))) return action;
+    return nullptr;
+  };
+  QAction *start = actionOf("F5");
+  QAction *exit = actionOf("Ctrl+Q");
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(exit, nullptr);
+  int starts = 0;
+  QObject::connect(start, &QAction::triggered, form.get(), [&starts] { ++starts; });
+  bool exitEnabledDuringRender = true;
+  DuringRender([&] { exitEnabledDuringRender = exit->isEnabled() || form->cmdExit->isEnabled(); });
+  Press();
+  EXPECT_EQ(starts, 1);
+  EXPECT_FALSE(exitEnabledDuringRender);
+  EXPECT_TRUE(exit->isEnabled());
+  EXPECT_TRUE(start->isEnabled());
 }
 
 } // namespace

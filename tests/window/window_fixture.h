@@ -16,11 +16,11 @@
 #include <memory>
 #include <ostream>
 
-#include "main/frm_main.h"
 #include "platform/exception_display.h"
 #include "platform/picture_box.h"
 #include "platform/status_bar.h"
 #include "platform/up_down.h"
+#include "test_form.h"
 
 // QStrings in the tests' messages as text.
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
@@ -40,7 +40,7 @@ class WindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     previous_ = platform::ExceptionDisplay::Replace(std::make_unique<RecordingDisplay>(&errors));
-    form = std::make_unique<TfrmMain>();
+    form = std::make_unique<TestForm>();
     form->show();
     form->resize(384, 344);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -85,7 +85,7 @@ protected:
   void Type(QLineEdit *field, const QString &text) { field->setText(text); }
 
   QStringList errors;
-  std::unique_ptr<TfrmMain> form;
+  std::unique_ptr<TestForm> form;
 
 private:
   std::unique_ptr<platform::ExceptionDisplay> previous_;

@@ -1,0 +1,207 @@
+#include "main/render_run.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+#include "core/extended.h"
+#include "engine/fast/row_colors.h"
+#include "engine/fast/rows_ahead.h"
+#include "main/frm_main.h"
+#include "main/rubber_band.h"
+#include "main/view_keeper.h"
+#include "main/window_texts.h"
+#include "numbers/number_formats.h"
+#include "platform/app_cursor.h"
+#include "platform/application.h"
+#include "platform/picture_box.h"
+#include "platform/ticks.h"
+
+namespace vortelia {
+
+namespace {
+
+using platform::AppCursor;
+
+constexpr int RefreshEveryRows = 10;
+
+// Colours a row, counting its pixels into `total` as they are written, also
+// those before a pixel whose reference count raises a fault. The count is kept
+// in a local for the row: the pixel writes could alias the run's members.
+fast::RowColoring ColorRowCounted(const fast::RowKey &key, std::int32_t row, const std::int32_t *counts,
+                                  const CountColors &colors, std::uint8_t *pixels, std::uint64_t &total) {
+  struct Counted {
+    std::uint64_t &Total;
+    std::uint64_t Pixels = 0;
+    ~Counted() { Total += Pixels; }
+  } counted{total};
+  // A stop request, which can only arrive while events are dispatched between
+  // rows, takes effect after the next pixel is written.
+  return fast::ColorRow(key, row, counts, colors, pixels, [&counted] {
+    ++counted.Pixels;
+    return CancelRequested;
+  });
+}
+
+} // namespace
+
+RenderRun::RenderRun(TfrmMain &form, FormFlags flags, platform::PictureBox &picture, RubberBand &band,
+                     ViewKeeper &keeper)
+    : form_(form), flags_(flags), picture_(picture), band_(band), keeper_(keeper),
+      // This thread computes rows too while it waits for one: a worker fewer than cores.
+      rowsAhead_(std::make_unique<fast::RowsAhead>(
+          static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()) - 1))) {}
+
+RenderRun::~RenderRun() = default;
+
+void RenderRun::Forget() {
+  redraw_ = false;
+  preview_ = QImage();
+  previewFromRow_ = -1;
+}
+
+void RenderRun::Run() {
+  EnterBusy();
+  while (DrawView()) {
+  }
+}
+
+bool RenderRun::DrawView() {
+  const std::int32_t width = picture_.PixelWidth();
+  const std::int32_t height = picture_.PixelHeight();
+  // A render started by a notch shows the notch's preview instead of the black fill.
+  const QImage preview = std::exchange(preview_, QImage());
+  if (preview.width() == width && preview.height() == height) {
+    picture_.ShowBitmap(preview);
+    previewFromRow_ = 0;
+  } else {
+    picture_.Canvas().BrushColor = Qt::black;
+    picture_.FillRect(0, 0, width, height);
+  }
+  form_.ShowStatus(texts::StatusWorking);
+  width_ = width;
+  height_ = height;
+
+  QImage RenderBitmap(width, height, QImage::Format_BGR888);
+  RenderBitmap.fill(0);
+  try {
+    form_.ReadBounds();
+    steps_ = PixelSteps(form_.Bounds(), width, height);
+    keeper_.RenderStarts();
+    return RenderRows(RenderBitmap, width, height);
+  } catch (...) {
+    RenderBitmap = QImage();
+    // The rows not drawn are black, as without a preview.
+    if (previewFromRow_ >= 0) {
+      picture_.Canvas().BrushColor = Qt::black;
+      picture_.FillRect(0, previewFromRow_, width, height);
+      previewFromRow_ = -1;
+    }
+    redraw_ = false;
+    preview_ = QImage();
+    flags_.ZoomEnabled = false;
+    band_.Forget();
+    ReturnToIdle(texts::StatusCancelled);
+    throw;
+  }
+}
+
+void RenderRun::EnterBusy() {
+  form_.ShowStartCaption(texts::CaptionCancel);
+  form_.EnableOtherButtons(false);
+  AppCursor::SetHourGlass();
+  flags_.ZoomEnabled = true;
+  flags_.Busy = true;
+}
+
+bool RenderRun::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height) {
+  const std::uint32_t start = platform::GetTickCount();
+  picture_.SetProgress(0, height);
+  std::int32_t rowsDone = 0;
+  std::int32_t rowsShown = 0;
+  for (std::int32_t row = 0; row < height; ++row) {
+    // The counts and colours of this row for the view, limit and scheme as
+    // they stand now: they change only while events are dispatched, between
+    // rows. Rows computed ahead for another limit or origin are computed
+    // again; a reset during the render moves the remaining rows to the
+    // default origin.
+    const ViewBounds bounds = form_.Bounds();
+    const fast::RowKey key = fast::MakeRowKey(steps_, bounds.Xmin, bounds.Ymin, form_.Limit(), width, height);
+    const std::int32_t *counts = rowsAhead_->Row(key, row);
+    keeper_.RowStarts();
+    countColors_.Prepare(form_.Scheme(), static_cast<std::int32_t>(form_.Limit()));
+    const fast::RowColoring coloring =
+        ColorRowCounted(key, row, counts, countColors_, RenderBitmap.scanLine(row), pixelsComputed_);
+    if (coloring.Stopped) {
+      CancelRender(RenderBitmap);
+      return false;
+    }
+    ++rowsDone;
+    if (rowsDone % RefreshEveryRows == 0) {
+      ShowRendered(RenderBitmap, rowsShown, rowsDone);
+      rowsShown = rowsDone;
+    }
+    platform::Application::ProcessMessages();
+    if (redraw_) {
+      // A notch put its view into the model and the fields: this render
+      // stops here, without the cancel path, unless a stop was asked for too.
+      if (CancelRequested) {
+        CancelRender(RenderBitmap);
+        return false;
+      }
+      redraw_ = false;
+      RenderBitmap = QImage();
+      rowsAhead_->Cancel();
+      return true;
+    }
+  }
+
+  ShowRendered(RenderBitmap, rowsShown, height);
+  previewFromRow_ = -1;
+  keeper_.RenderFinished(RenderBitmap);
+  RenderBitmap = QImage();
+  const std::uint32_t end = platform::GetTickCount();
+  const Extended seconds = static_cast<Extended>(static_cast<std::uint32_t>(end - start)) * 0.001L;
+  // A stop request that came after the last row finds no pixel left: it is dropped.
+  ReturnToIdle(texts::StatusDone(QString::fromStdString(FormatSeconds(seconds, form_.Separator()))));
+  return false;
+}
+
+void RenderRun::CancelRender(QImage &RenderBitmap) {
+  RenderBitmap = QImage();
+  form_.ResetView();
+  ReturnToIdle(texts::StatusCancelled);
+}
+
+void RenderRun::ReturnToIdle(const QString &status) {
+  rowsAhead_->Cancel();
+  CancelRequested = false;
+  form_.ShowStartCaption(texts::CaptionStart);
+  flags_.Busy = false;
+  AppCursor::SetDefault();
+  form_.EnableOtherButtons(true);
+  form_.ShowStatus(status);
+  if (closeWhenDone_) {
+    closeWhenDone_ = false;
+    QTimer::singleShot(0, &form_, [form = &form_] { form->close(); });
+  }
+}
+
+// Shows the bitmap: only the rows drawn since the last refresh when the shown
+// picture is untouched since then, the whole bitmap otherwise.
+void RenderRun::ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow) {
+  ++refreshes_;
+  picture_.SetProgress(endRow, RenderBitmap.height());
+  if (!picture_.ShowRows(RenderBitmap, firstRow, endRow)) {
+    picture_.ShowBitmap(RenderBitmap);
+    previewFromRow_ = -1;
+  } else if (previewFromRow_ >= 0) {
+    previewFromRow_ = endRow;
+  }
+  // A band being dragged stays on the new picture, so that it can be undrawn.
+  if (flags_.ZoomEnabled) band_.DrawAgain();
+}
+
+} // namespace vortelia

@@ -1,0 +1,105 @@
+#pragma once
+// The render of the window: draws the view in the model row by row into the
+// picture on the user-interface thread, dispatching pending events after
+// every row, so that the window's handlers run nested in it; the limit, the
+// scheme and the origin are read as they stand at every row. The escape
+// counts come from worker threads computing rows ahead; colouring a row is the
+// engine's (fast::ColorRow). It owns the busy state of the window (the form's
+// Busy and ZoomEnabled, which it writes), the notch's preview shown before
+// the first row, a stop for a notch's view, and a close that waits for the
+// render's end.
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/count_colors.h"
+#include "engine/pixel_mapping.h"
+
+namespace vortelia {
+
+namespace fast {
+class RowsAhead;
+}
+namespace platform {
+class PictureBox;
+}
+
+class RubberBand;
+class TfrmMain;
+class ViewKeeper;
+
+class RenderRun {
+public:
+  // The form's flags that the run writes, beside the form they belong to.
+  struct FormFlags {
+    bool &Busy;
+    bool &ZoomEnabled;
+  };
+  RenderRun(TfrmMain &form, FormFlags flags, platform::PictureBox &picture, RubberBand &band,
+            ViewKeeper &keeper);
+  ~RenderRun();
+
+  // The busy state, then the view in the model drawn; a notch during the
+  // render stops it after its row, and the notch's view is drawn next.
+  void Run();
+
+  // The size of the render shown or running, in picture pixels.
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+
+  // What the render started by a notch shows before its first row; null
+  // while no notch's view waits to be drawn.
+  const QImage &NotchPreview() const { return preview_; }
+  void SetNotchPreview(QImage preview) { preview_ = std::move(preview); }
+  // A notch during the render: it stops after its row and the notch's view is drawn.
+  void RedrawAfterRow() { redraw_ = true; }
+  // The start screen replaced the picture: no preview, no notch's view waiting.
+  void Forget();
+  // The window closes once the render is over.
+  void CloseWhenDone() { closeWhenDone_ = true; }
+
+  std::uint64_t PixelsComputed() const { return pixelsComputed_; }
+  std::uint64_t Refreshes() const { return refreshes_; }
+
+private:
+  // The busy state of a render: "Avbryt", other buttons off, the hourglass, zoom allowed.
+  void EnterBusy();
+  // Every way out of a render: rows ahead dropped, a pending stop request
+  // dropped, "Starta", buttons on, the normal cursor, `status` in the bar, and
+  // a close that waited for the render done.
+  void ReturnToIdle(const QString &status);
+  // Draws the view in the fields, from the start screen's black or a notch's
+  // preview; true when a notch stopped it for the notch's view.
+  bool DrawView();
+  bool RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height);
+  // The cancel path: the start screen, "Avbruten.".
+  void CancelRender(QImage &RenderBitmap);
+  void ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow);
+
+  TfrmMain &form_;
+  FormFlags flags_;
+  platform::PictureBox &picture_;
+  RubberBand &band_;
+  ViewKeeper &keeper_;
+
+  // Worker threads that compute the escape counts of the rows ahead of the one being coloured.
+  std::unique_ptr<fast::RowsAhead> rowsAhead_;
+  CountColors countColors_;
+  // The pixel steps of the render, from the bounds at its start.
+  Steps steps_{0, 0};
+
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  bool redraw_ = false;
+  QImage preview_;
+  // The first row of the picture that still shows the preview; -1: no preview shown.
+  std::int32_t previewFromRow_ = -1;
+  bool closeWhenDone_ = false;
+  std::uint64_t refreshes_ = 0;
+  std::uint64_t pixelsComputed_ = 0;
+};
+
+} // namespace vortelia
