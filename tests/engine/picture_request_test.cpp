@@ -34,7 +34,9 @@ TEST(PictureRequest, KeepsTheNoiseStateOnlyWhereThePictureDependsOnIt) {
     EXPECT_EQ(request.Height, 30);
     const bool dependsOnNoise = Draw(request, 12345) != Draw(request, 777);
     EXPECT_EQ(request.NoiseState.has_value(), dependsOnNoise) << SchemeName(scheme);
-    if (request.NoiseState) EXPECT_EQ(*request.NoiseState, 12345u);
+    if (request.NoiseState) {
+      EXPECT_EQ(*request.NoiseState, 12345u);
+    }
   }
 }
 
