@@ -4,14 +4,12 @@
 #include <stdexcept>
 
 #include "core/errors.h"
+#include "picture/deflate_feed.h"
 #include "picture/deflater.h"
 
 namespace vortelia {
 
 namespace {
-
-// igzip counts at most 2^32 - 1 bytes a call.
-constexpr std::size_t MaxCall = std::size_t{1} << 30;
 
 // The working memory igzip asks for at each level above 0.
 std::uint32_t LevelBufferSize(std::int32_t level) {
@@ -37,27 +35,14 @@ public:
     // Pictures shrink to a few hundredths: a buffer too short for noise grows,
     // and stays grown for the next band.
     out.resize(std::max(out.size(), at + size / 2 + 1024));
-    stream_.next_in = const_cast<std::uint8_t *>(data);
-    stream_.avail_in = 0;
-    std::size_t left = size, end = at;
-    for (;;) {
-      if (stream_.avail_in == 0) {
-        const std::size_t piece = std::min(left, MaxCall);
-        stream_.avail_in = static_cast<std::uint32_t>(piece);
-        left -= piece;
-      }
-      stream_.flush = left > 0 || last ? NO_FLUSH : SYNC_FLUSH;
-      stream_.end_of_stream = left == 0 && last;
-      if (end == out.size()) out.resize(2 * out.size());
-      stream_.next_out = out.data() + end;
-      stream_.avail_out = static_cast<std::uint32_t>(std::min(out.size() - end, MaxCall));
+    return FeedAndGrow(stream_, data, size, out, at, [&](bool moreInput) {
+      stream_.flush = moreInput || last ? NO_FLUSH : SYNC_FLUSH;
+      stream_.end_of_stream = !moreInput && last;
       if (isal_deflate(&stream_) != COMP_OK) throw Exception("igzip: cannot compress");
-      end = static_cast<std::size_t>(stream_.next_out - out.data());
       // All input is out once the stream has ended, or a sync flush leaves room in the output.
-      if (left == 0 && stream_.avail_in == 0 &&
-          (last ? stream_.internal_state.state == ZSTATE_END : stream_.avail_out > 0))
-        return end;
-    }
+      return !moreInput && stream_.avail_in == 0 &&
+             (last ? stream_.internal_state.state == ZSTATE_END : stream_.avail_out > 0);
+    });
   }
 
 private:

@@ -4,14 +4,12 @@
 #include <new>
 
 #include "core/errors.h"
+#include "picture/deflate_feed.h"
 #include "picture/deflater.h"
 
 namespace vortelia {
 
 namespace {
-
-// zlib counts at most 2^32 - 1 bytes a call.
-constexpr std::size_t MaxCall = std::size_t{1} << 30;
 
 class ZlibDeflater final : public Deflater {
 public:
@@ -29,26 +27,14 @@ public:
     if (deflateReset(&stream_) != Z_OK) throw Exception("zlib: cannot reset the compressor");
     // The bound leaves out the sync flush's empty block.
     out.resize(std::max(out.size(), at + deflateBound(&stream_, size) + 64));
-    stream_.next_in = const_cast<std::uint8_t *>(data);
-    stream_.avail_in = 0;
-    std::size_t left = size, end = at;
-    for (;;) {
-      if (stream_.avail_in == 0) {
-        const std::size_t piece = std::min(left, MaxCall);
-        stream_.avail_in = static_cast<uInt>(piece);
-        left -= piece;
-      }
-      if (end == out.size()) out.resize(2 * out.size());
-      stream_.next_out = out.data() + end;
-      stream_.avail_out = static_cast<uInt>(std::min(out.size() - end, MaxCall));
-      const int flush = left > 0 ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+    return FeedAndGrow(stream_, data, size, out, at, [&](bool moreInput) {
+      const int flush = moreInput ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
       const int result = deflate(&stream_, flush);
-      end = static_cast<std::size_t>(stream_.next_out - out.data());
-      if (result == Z_STREAM_END) return end;
+      if (result == Z_STREAM_END) return true;
       if (result != Z_OK && result != Z_BUF_ERROR) throw Exception("zlib: cannot compress");
       // A sync flush is complete when it leaves room in the output.
-      if (flush == Z_SYNC_FLUSH && stream_.avail_in == 0 && stream_.avail_out > 0) return end;
-    }
+      return flush == Z_SYNC_FLUSH && stream_.avail_in == 0 && stream_.avail_out > 0;
+    });
   }
 
 private:

@@ -47,6 +47,16 @@ window_named() { # the id of a window whose title matches $1, waiting up to 10 s
   echo "$id"
 }
 
+focused() { # gives window $1, titled like $2, the focus and waits up to 10 s until it is shown and has it
+  for _ in $(seq 100); do
+    xdotool windowfocus "$1" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] &&
+      xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -qx "$1" && break
+    sleep 0.1
+  done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
 # At scale 1, after the zoom: Alt+Left back to the default view, then Ctrl+S.
 history_and_save() {
   # Back to the default view.
@@ -59,15 +69,9 @@ history_and_save() {
   xdotool key ctrl+s
   dialog=$(window_named '^Spara bild$')
   [ -n "$dialog" ] || { echo "the save dialog did not appear"; return 1; }
-  # Keys go where the focus is: wait until the dialog is shown and has it. The
-  # program takes its X events in order, so the path is typed before Enter.
-  for _ in $(seq 100); do
-    xdotool windowfocus "$dialog" 2>/dev/null || true
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] &&
-      xdotool search --onlyvisible --name '^Spara bild$' 2>/dev/null | grep -qx "$dialog" && break
-    sleep 0.1
-  done
-  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] || { echo "the save dialog did not take the focus"; return 1; }
+  # Keys go where the focus is. The program takes its X events in order, so
+  # the path is typed before Enter.
+  focused "$dialog" '^Spara bild$' || { echo "the save dialog did not take the focus"; return 1; }
   xdotool key ctrl+a
   xdotool type --delay 20 "$work/pictures/saved.png"
   xdotool key Return
@@ -89,13 +93,7 @@ help_window() {
   local help
   help=$(window_named '^Hj.*Vortelia$')
   [ -n "$help" ] || { echo "F1 opened no help window"; return 1; }
-  for _ in $(seq 100); do
-    xdotool windowfocus "$help" 2>/dev/null || true
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$help" ] &&
-      xdotool search --onlyvisible --name '^Hj.*Vortelia$' 2>/dev/null | grep -qx "$help" && break
-    sleep 0.1
-  done
-  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$help" ] || { echo "the help window did not take the focus"; return 1; }
+  focused "$help" '^Hj.*Vortelia$' || { echo "the help window did not take the focus"; return 1; }
   xdotool key Escape
   for _ in $(seq 100); do
     xdotool search --onlyvisible --name '^Hj.*Vortelia$' 2>/dev/null | grep -qx "$help" || return 0

@@ -8,11 +8,7 @@
 // at its installed place, refused with a clear message when it is missing or
 // from another version, and its failures reported as the program's own.
 
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -32,7 +28,6 @@ extern "C" {
 #include <map>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -43,10 +38,9 @@ extern "C" {
 #include "render/render_options.h"
 #include "support/case_name.h"
 #include "support/noise_steps.h"
+#include "support/program_run.h"
 #include "support/reference.h"
 #include "support/temp_dir.h"
-
-extern char **environ;
 
 namespace vortelia {
 namespace {
@@ -57,62 +51,19 @@ using render::UsageError;
 
 // ---------------------------------------------------------------- the program as a process
 
-struct Outcome {
-  int Status = -1; // the exit status, or -1 when the program did not exit normally
-  int Signal = 0;  // the signal that ended it
-  std::string Out, Err;
-};
+using Outcome = testing::ProgramOutcome;
 
 class Movie : public ::testing::Test {
 protected:
   fs::path File(const std::string &name) const { return dir_ / name; }
   std::string Path(const std::string &name) const { return File(name).string(); }
 
-  // Starts the program with standard output and standard error into files.
-  pid_t Start(const std::vector<std::string> &arguments) const {
-    std::vector<std::string> words{VORTELIA_RENDER_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    return Spawn(words, environ);
+  // vortelia-render, started with `arguments`.
+  testing::RunningProgram Start(const std::vector<std::string> &arguments) const {
+    return testing::RunningProgram({VORTELIA_RENDER_PATH, arguments});
   }
 
-  // Starts the program words[0] (a path) likewise, in `environment`.
-  pid_t Spawn(std::vector<std::string> words, char *const *environment) const {
-    std::vector<char *> argv;
-    for (std::string &word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const std::string out = Path(".stdout");
-    const std::string err = Path(".stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "could not start " << argv[0];
-      return -1;
-    }
-    return pid;
-  }
-
-  Outcome Wait(pid_t pid) const {
-    Outcome outcome;
-    if (pid < 0) return outcome;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) outcome.Status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) outcome.Signal = WTERMSIG(status);
-    outcome.Out = testing::ReadWholeFile(File(".stdout"));
-    outcome.Err = testing::ReadWholeFile(File(".stderr"));
-    return outcome;
-  }
-
-  Outcome Run(const std::vector<std::string> &arguments) const { return Wait(Start(arguments)); }
+  Outcome Run(const std::vector<std::string> &arguments) const { return Start(arguments).Wait(); }
 
   // Runs the program and expects it to succeed.
   std::string Succeeds(const std::vector<std::string> &arguments) const {
@@ -121,13 +72,11 @@ protected:
     return outcome.Out;
   }
 
-  // The names in a folder of the test, but the captured output.
+  // The names in a folder of the test.
   std::vector<std::string> Names(const std::string &folder = ".") const {
     std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir_ / folder)) {
-      const std::string name = entry.path().filename().string();
-      if (name != ".stdout" && name != ".stderr") names.push_back(name);
-    }
+    for (const auto &entry : fs::directory_iterator(dir_ / folder))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -727,14 +676,12 @@ const std::vector<std::string> SlowMovie{"--xmin",
                                          "2"};
 
 // Waits until `ready` holds or the program ended; then sends SIGINT.
-template <class Ready> bool InterruptWhen(pid_t pid, Ready ready) {
+template <class Ready> bool InterruptWhen(testing::RunningProgram &movie, Ready ready) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  int status = 0;
   bool seen = false;
-  while (!(seen = ready()) && std::chrono::steady_clock::now() < deadline &&
-         waitpid(pid, &status, WNOHANG) == 0)
+  while (!(seen = ready()) && std::chrono::steady_clock::now() < deadline && movie.Running())
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  kill(pid, seen ? SIGINT : SIGKILL);
+  movie.Send(seen ? SIGINT : SIGKILL);
   return seen;
 }
 
@@ -742,10 +689,10 @@ template <class Ready> bool InterruptWhen(pid_t pid, Ready ready) {
 // file, neither under the name nor the temporary one.
 TEST_F(Movie, InterruptLeavesNoPartialMp4) {
   const std::string path = Path("zoom.mp4");
-  const pid_t pid = Start(Joined(SlowMovie, {"-o", path}));
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(InterruptWhen(pid, [&] { return !Names().empty(); })) << "no temporary file appeared";
-  const Outcome outcome = Wait(pid);
+  testing::RunningProgram movie = Start(Joined(SlowMovie, {"-o", path}));
+  ASSERT_GT(movie.Pid(), 0);
+  ASSERT_TRUE(InterruptWhen(movie, [&] { return !Names().empty(); })) << "no temporary file appeared";
+  const Outcome outcome = movie.Wait();
   EXPECT_EQ(outcome.Signal, SIGINT) << outcome.Err;
   EXPECT_EQ(outcome.Err, "vortelia-render: interrupted: " + path + " was not written\n");
   EXPECT_EQ(Names(), std::vector<std::string>{});
@@ -754,10 +701,10 @@ TEST_F(Movie, InterruptLeavesNoPartialMp4) {
 // Ctrl+C while PNG files are written: the frames written stay, complete, and
 // no partial or temporary file is left.
 TEST_F(Movie, InterruptLeavesTheFinishedPngFrames) {
-  const pid_t pid = Start(Joined(SlowMovie, {"-o", Path("z-%02d.png")}));
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(InterruptWhen(pid, [&] { return fs::exists(File("z-00.png")); })) << "no frame was written";
-  const Outcome outcome = Wait(pid);
+  testing::RunningProgram movie = Start(Joined(SlowMovie, {"-o", Path("z-%02d.png")}));
+  ASSERT_GT(movie.Pid(), 0);
+  ASSERT_TRUE(InterruptWhen(movie, [&] { return fs::exists(File("z-00.png")); })) << "no frame was written";
+  const Outcome outcome = movie.Wait();
   EXPECT_EQ(outcome.Signal, SIGINT) << outcome.Err;
   const std::vector<std::string> names = Names();
   ASSERT_FALSE(names.empty());
@@ -777,36 +724,9 @@ TEST_F(Movie, InterruptLeavesTheFinishedPngFrames) {
 const std::vector<std::string> SmallMovie{
     "--movie-to-bounds", "-1,1,-1,1", "--frames", "2", "--size", "16x16", "--limit", "16"};
 
-// The test's own environment with `settings` (NAME=value) in place of the
-// variables they name, as posix_spawn takes it.
-class Environment {
-public:
-  explicit Environment(const std::vector<std::string> &settings) : texts_(settings) {
-    for (char **variable = environ; *variable != nullptr; ++variable) {
-      const std::string_view text(*variable);
-      const std::string_view name = text.substr(0, text.find('=') + 1);
-      if (std::none_of(settings.begin(), settings.end(),
-                       [&](const std::string &setting) { return setting.starts_with(name); }))
-        texts_.emplace_back(text);
-    }
-    for (std::string &text : texts_)
-      pointers_.push_back(text.data());
-    pointers_.push_back(nullptr);
-  }
-  Environment(const Environment &) = delete;
-  Environment &operator=(const Environment &) = delete;
-
-  char *const *Get() const { return pointers_.data(); }
-
-private:
-  std::vector<std::string> texts_;
-  std::vector<char *> pointers_;
-};
-
 // The dynamic loader's account of the files it loads (LD_DEBUG=files): libav
 // loads for an MP4 alone, through the module, not for a picture or PNG frames.
 TEST_F(Movie, OnlyAnMp4LoadsLibav) {
-  const Environment environment({"LD_DEBUG=files"});
   struct Case {
     std::vector<std::string> Arguments;
     bool Libav;
@@ -816,9 +736,8 @@ TEST_F(Movie, OnlyAnMp4LoadsLibav) {
                         Case{Joined(SmallMovie, {"-o", Path("z-%02d.png")}), false},
                         Case{Joined(SmallMovie, {"-o", Path("z.mp4")}), true}}) {
     SCOPED_TRACE(testing::Words(c.Arguments));
-    std::vector<std::string> words{VORTELIA_RENDER_PATH};
-    words.insert(words.end(), c.Arguments.begin(), c.Arguments.end());
-    const Outcome outcome = Wait(Spawn(words, environment.Get()));
+    const Outcome outcome = testing::RunProgram(
+        {.Path = VORTELIA_RENDER_PATH, .Arguments = c.Arguments, .Environment = {"LD_DEBUG=files"}});
     ASSERT_EQ(outcome.Status, 0);
     ASSERT_NE(outcome.Err.find("file=libstdc++"), std::string::npos) << "the loader gave no account";
     EXPECT_EQ(outcome.Err.find("file=libav") != std::string::npos, c.Libav);
@@ -864,10 +783,8 @@ TEST_P(MovieModule, IsFoundFromTheProgramsFolderOrRefused) {
   put(c.Module, bin / VORTELIA_MP4_MODULE);
   put(c.Installed, installed / VORTELIA_MP4_MODULE);
 
-  std::vector<std::string> words{program.string()};
-  words.insert(words.end(), SmallMovie.begin(), SmallMovie.end());
-  words.insert(words.end(), {"-o", Path("out/z.mp4")});
-  const Outcome outcome = Wait(Spawn(words, environ));
+  const Outcome outcome =
+      testing::RunProgram({program.string(), Joined(SmallMovie, {"-o", Path("out/z.mp4")})});
   std::string message = c.Message;
   for (const auto &[name, path] : {std::pair{"BIN/", bin}, std::pair{"INSTALLED/", installed}})
     for (std::size_t at = message.find(name); at != std::string::npos; at = message.find(name))
@@ -910,7 +827,7 @@ TEST_F(Movie, FailuresInsideTheMp4WriterAreReportedAsTheProgramsOwn) {
   // build's leak check leaves libx264's allocations alone.
   const std::string suppressions = Path("libx264.supp");
   std::ofstream(suppressions) << "leak:libx264.so\n";
-  const Environment environment({"LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions});
+  const std::string leakCheck = "LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions;
   fs::create_directories(File("out"));
   struct Case {
     const char *Name;
@@ -930,13 +847,15 @@ TEST_F(Movie, FailuresInsideTheMp4WriterAreReportedAsTheProgramsOwn) {
         Case{"FileTooLarge", "4", limited,
              "vortelia-render: " + Path("out/z.mp4") + ": cannot write: File too large\n"}}) {
     SCOPED_TRACE(c.Name);
-    std::vector<std::string> words{VORTELIA_RENDER_PATH};
-    if (*c.Limit != '\0')
-      words = {"/bin/sh", "-c", std::string("ulimit -f ") + c.Limit + "; trap '' XFSZ; exec \"$0\" \"$@\"",
-               VORTELIA_RENDER_PATH};
-    words.insert(words.end(), c.Arguments.begin(), c.Arguments.end());
-    words.insert(words.end(), {"-o", Path("out/z.mp4")});
-    const Outcome outcome = Wait(Spawn(words, environment.Get()));
+    testing::Program render{.Path = VORTELIA_RENDER_PATH,
+                            .Arguments = Joined(c.Arguments, {"-o", Path("out/z.mp4")}),
+                            .Environment = {leakCheck}};
+    if (*c.Limit != '\0') { // the program under sh, which sets the limit first
+      const std::string limit = std::string("ulimit -f ") + c.Limit + "; trap '' XFSZ; exec \"$0\" \"$@\"";
+      render.Arguments.insert(render.Arguments.begin(), {"-c", limit, render.Path});
+      render.Path = "/bin/sh";
+    }
+    const Outcome outcome = testing::RunProgram(render);
     EXPECT_EQ(outcome.Status, 1);
     EXPECT_EQ(outcome.Err, c.Message);
     EXPECT_EQ(Names("out"), std::vector<std::string>{});

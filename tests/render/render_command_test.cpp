@@ -3,11 +3,7 @@
 // in the two schemes with noise, which only a fresh process renders from the
 // noise source's start state.
 
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,20 +24,16 @@
 #include "engine/noise_source.h"
 #include "support/case_name.h"
 #include "support/noise_steps.h"
+#include "support/program_run.h"
 #include "support/reference.h"
 #include "support/temp_dir.h"
-
-extern char **environ;
 
 namespace vortelia {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int Status = -1; // the exit status, or -1 when the program did not exit normally
-  std::string Out, Err;
-};
+using Outcome = testing::ProgramOutcome;
 
 std::string ReadFile(const fs::path &path) { return ::vortelia::testing::ReadWholeFile(path); }
 
@@ -49,57 +41,24 @@ class RenderCommand : public ::testing::Test {
 protected:
   fs::path File(const std::string &name) const { return dir_ / name; }
 
-  Outcome Run(const std::vector<std::string> &arguments) const { return Wait(Start(arguments)); }
+  Outcome Run(const std::vector<std::string> &arguments) const { return Start(arguments).Wait(); }
 
-  // Starts the program (or, with `shell`, sh -c with the words after it) with
-  // standard output and standard error into files.
-  pid_t Start(const std::vector<std::string> &arguments, const std::string &shell = {}) const {
-    std::vector<std::string> words{VORTELIA_RENDER_PATH};
+  // Starts the program (or, with `shell`, sh -c with the words after it).
+  testing::RunningProgram Start(const std::vector<std::string> &arguments, const std::string &shell = {},
+                                std::chrono::milliseconds timeout = std::chrono::minutes(5)) const {
+    if (shell.empty())
+      return testing::RunningProgram(
+          {.Path = VORTELIA_RENDER_PATH, .Arguments = arguments, .Timeout = timeout});
+    std::vector<std::string> words{"-c", shell, "sh", VORTELIA_RENDER_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    if (!shell.empty()) words.insert(words.begin(), {"/bin/sh", "-c", shell, "sh"});
-    std::vector<char *> argv;
-    for (std::string &word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    const std::string out = File("stdout").string();
-    const std::string err = File("stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "could not start " << argv[0];
-      return -1;
-    }
-    return pid;
+    return testing::RunningProgram({.Path = "/bin/sh", .Arguments = words, .Timeout = timeout});
   }
 
-  Outcome Wait(pid_t pid, int *signal = nullptr) const {
-    Outcome outcome;
-    if (pid < 0) return outcome;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) outcome.Status = WEXITSTATUS(status);
-    if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    outcome.Out = ReadFile(File("stdout"));
-    outcome.Err = ReadFile(File("stderr"));
-    return outcome;
-  }
-
-  // The names in the test's folder, but the captured output.
+  // The names in the test's folder.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename().string();
-      if (name != "stdout" && name != "stderr") names.push_back(name);
-    }
+    for (const auto &entry : fs::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -677,7 +636,7 @@ TEST_F(RenderCommand, AFailingWriteLeavesTheOldFileAndNoOther) {
     SCOPED_TRACE(name);
     const std::string path = OldFile(name);
     const Outcome outcome =
-        Wait(Start({"--size", "2000x1500", "-o", path}, "trap '' XFSZ; ulimit -f 64; exec \"$@\""));
+        Start({"--size", "2000x1500", "-o", path}, "trap '' XFSZ; ulimit -f 64; exec \"$@\"").Wait();
     EXPECT_EQ(outcome.Status, 1);
     EXPECT_EQ(outcome.Err, "vortelia-render: " + path + ": cannot write: File too large\n");
     EXPECT_EQ(ReadFile(path), "the old picture");
@@ -712,28 +671,19 @@ protected:
 TEST_P(InterruptedRender, LeavesNoFileUnderTheFinalName) {
   const InterruptCase &c = GetParam();
   const std::string path = OldFile(c.File);
-  const pid_t pid = Start({"--size", "20000x20000", "--limit", "32767", "--threads", "2", "-o", path});
-  ASSERT_GT(pid, 0);
+  // It stops within a row or two of the signal; a program that ignored it is killed.
+  testing::RunningProgram render =
+      Start({"--size", "20000x20000", "--limit", "32767", "--threads", "2", "-o", path}, {},
+            std::chrono::minutes(2));
+  ASSERT_GT(render.Pid(), 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool writing = false;
-  int status = 0;
-  while (!(writing = Writing()) && std::chrono::steady_clock::now() < deadline &&
-         waitpid(pid, &status, WNOHANG) == 0)
+  while (!(writing = Writing()) && std::chrono::steady_clock::now() < deadline && render.Running())
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  kill(pid, writing ? c.Signal : SIGKILL);
+  render.Send(writing ? c.Signal : SIGKILL);
   ASSERT_TRUE(writing) << "the render never wrote to a temporary file";
-  // It stops within a row or two; a program that ignored the signal is killed.
-  std::thread watchdog([pid, stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(60)] {
-    while (std::chrono::steady_clock::now() < stopBy) {
-      if (kill(pid, 0) != 0) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-  });
-  int signal = 0;
-  const Outcome outcome = Wait(pid, &signal);
-  watchdog.join();
-  EXPECT_EQ(signal, c.Signal) << outcome.Err;
+  const Outcome outcome = render.Wait();
+  EXPECT_EQ(outcome.Signal, c.Signal) << outcome.Err;
   EXPECT_EQ(outcome.Err, "vortelia-render: interrupted: " + path + " was not written\n");
   EXPECT_EQ(ReadFile(path), "the old picture");
   EXPECT_EQ(Names(), std::vector<std::string>{c.File}) << "the temporary file is removed";

@@ -9,6 +9,7 @@
 
 #include <map>
 
+#include "key_press.h"
 #include "main/help_window.h"
 #include "main/window_commands.h"
 #include "window_fixture.h"
@@ -24,12 +25,6 @@ protected:
     ASSERT_TRUE(BecomesActive(form.get()));
     form->cmdStart->setFocus();
     QApplication::processEvents();
-  }
-  // A real key where the focus is, as the keyboard sends it.
-  static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget *focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr ? focus : QApplication::activeWindow(), static_cast<Qt::Key>(key),
-                    modifiers);
   }
   HelpWindow *Help() const { return form->findChild<HelpWindow *>(); }
   // Whether `window` becomes the window that takes the keys. (A dialog counts

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "engine/noise_source.h"
+#include "key_press.h"
 #include "main/view_keeper.h"
 #include "support/reference.h"
 #include "window_fixture.h"
@@ -47,11 +48,6 @@ protected:
     QApplication::processEvents();
   }
 
-  // A key with modifiers, typed where the focus is.
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget *target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form.get();
-    QTest::keyClick(target, key, modifiers);
-  }
   void Back() { Key(Qt::Key_Left, Qt::AltModifier); }
   void Forward() { Key(Qt::Key_Right, Qt::AltModifier); }
 

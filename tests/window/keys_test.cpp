@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "key_press.h"
 #include "main/window_commands.h"
 #include "platform/application.h"
 #include "window_fixture.h"
@@ -20,11 +21,6 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->cmdStart->setFocus();
     QApplication::processEvents();
-  }
-  static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget *focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr ? focus : QApplication::activeWindow(), static_cast<Qt::Key>(key),
-                    modifiers);
   }
   static constexpr std::uint64_t WholePicture = 380u * 239u;
   static constexpr std::uint64_t OneRowAndAPixel = 381u;

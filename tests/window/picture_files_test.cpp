@@ -4,7 +4,6 @@
 
 #include <QClipboard>
 #include <QFileDialog>
-#include <QProcess>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "keeper_fixture.h"
 #include "numbers/number_formats.h"
 #include "picture/view_png.h"
+#include "renderer_process.h"
 #include "support/case_name.h"
 
 namespace vortelia::testing {
@@ -52,11 +52,10 @@ TEST_P(SavedPicture, DrawsTheSamePixelsInTheRendererAndInAFreshWindow) {
   EXPECT_EQ(saved.Height, 239);
   EXPECT_EQ(saved.NoiseState.has_value(), SchemeHasNoise(scheme));
 
-  QProcess renderer;
   const QString again = File(QStringLiteral("again.png"));
-  renderer.start(QStringLiteral(VORTELIA_RENDER_PATH), {"--view", savePath, "-o", again});
-  ASSERT_TRUE(renderer.waitForFinished(60000));
-  ASSERT_EQ(renderer.exitCode(), 0) << renderer.readAllStandardError().toStdString();
+  const ProgramOutcome renderer = RunRenderer({"--view", savePath, "-o", again});
+  ASSERT_FALSE(renderer.TimedOut);
+  ASSERT_EQ(renderer.Status, 0) << renderer.Err;
   EXPECT_EQ(Loaded(again), Loaded(savePath)) << "the renderer draws the saved picture again";
 
   FreshWindow();

@@ -2,7 +2,6 @@
 // failures, and what the window's other handlers do while it runs.
 
 #include <QCursor>
-#include <QProcess>
 
 #include "engine/color_schemes.h"
 #include "engine/escape_count.h"
@@ -11,21 +10,11 @@
 #include "platform/app_cursor.h"
 #include "platform/application.h"
 #include "platform/ticks.h"
+#include "renderer_process.h"
 #include "window_fixture.h"
 
 namespace vortelia::testing {
 namespace {
-
-// The picture that vortelia-render draws in a process of its own.
-QImage RendererPicture(const QStringList &arguments) {
-  QProcess process;
-  process.start(QStringLiteral(VORTELIA_RENDER_PATH), arguments + QStringList{"-o", "-"});
-  EXPECT_TRUE(process.waitForFinished(60000));
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  QImage image;
-  EXPECT_TRUE(image.loadFromData(process.readAllStandardOutput(), "PPM"));
-  return image.convertToFormat(QImage::Format_RGB32);
-}
 
 // Each test runs in a process of its own, so its first render that draws
 // noise starts from the same state as the renderer's.

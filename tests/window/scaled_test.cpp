@@ -3,29 +3,15 @@
 // that size, the mouse, the band and the wheel work in those pixels, and the start
 // screen is drawn at that resolution. At a ratio of 1 these tests skip.
 
-#include <QProcess>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "renderer_process.h"
 #include "window_fixture.h"
 
 namespace vortelia::testing {
 namespace {
-
-QByteArray RunRenderer(const QStringList &arguments) {
-  QProcess process;
-  process.start(QStringLiteral(VORTELIA_RENDER_PATH), arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  return process.readAllStandardOutput();
-}
-
-QImage RendererPicture(const QStringList &arguments) {
-  QImage image;
-  EXPECT_TRUE(image.loadFromData(RunRenderer(arguments + QStringList{"-o", "-"}), "PPM"));
-  return image.convertToFormat(QImage::Format_RGB32);
-}
 
 class Scaled : public WindowTest {
 protected:
@@ -66,7 +52,7 @@ TEST_F(Scaled, DragInLogicalCoordinatesZoomsToTheBandOfTheDoubledPicture) {
   QTest::mouseRelease(form->PaintBox1, Qt::LeftButton, {}, QPoint(285, 180));
 
   const QString bounds =
-      QString::fromUtf8(RunRenderer({"--size", "760x478", "--print-bounds", "--zoom", "190,120,570,360"}))
+      QString::fromUtf8(RendererOutput({"--size", "760x478", "--print-bounds", "--zoom", "190,120,570,360"}))
           .trimmed();
   const QStringList fields{form->txtXmin->text(), form->txtXmax->text(), form->txtYmin->text(),
                            form->txtYmax->text()};
@@ -86,7 +72,7 @@ TEST_F(Scaled, ANotchZoomsAboutTheScreenPixelUnderThePointer) {
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(form->PaintBox1, &wheel);
   const QString bounds =
-      QString::fromUtf8(RunRenderer({"--size", "1520x956", "--print-bounds", "--zoom", "101,60,861,538"}))
+      QString::fromUtf8(RendererOutput({"--size", "1520x956", "--print-bounds", "--zoom", "101,60,861,538"}))
           .trimmed();
   const QStringList fields{form->txtXmin->text(), form->txtXmax->text(), form->txtYmin->text(),
                            form->txtYmax->text()};

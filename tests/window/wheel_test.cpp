@@ -4,7 +4,6 @@
 // refuse, a spin during a render ends on its last view as one history step,
 // and the render a notch starts shows its preview before its first row.
 
-#include <QProcess>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -13,6 +12,7 @@
 #include "engine/pixel_mapping.h"
 #include "keeper_fixture.h"
 #include "numbers/number_formats.h"
+#include "renderer_process.h"
 #include "support/case_name.h"
 
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
@@ -120,13 +120,11 @@ TEST_P(OneNotch, DrawsThePictureOfItsBandAndTheFieldsShowItsBounds) {
   ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
   // vortelia-render reaches the same bounds with the band's corners.
-  QProcess renderer;
-  renderer.start(QStringLiteral(VORTELIA_RENDER_PATH),
-                 RendererNotch(in, c.Px, c.Py, c.Width, c.Height) + QStringList{"--print-bounds"});
-  ASSERT_TRUE(renderer.waitForFinished(60000));
-  ASSERT_EQ(renderer.exitCode(), 0) << renderer.readAllStandardError().toStdString();
-  EXPECT_EQ(QString::fromUtf8(renderer.readAllStandardOutput()).trimmed(),
-            Fields().join(' ').replace(',', '.'));
+  const ProgramOutcome renderer =
+      RunRenderer(RendererNotch(in, c.Px, c.Py, c.Width, c.Height) + QStringList{"--print-bounds"});
+  ASSERT_FALSE(renderer.TimedOut);
+  ASSERT_EQ(renderer.Status, 0) << renderer.Err;
+  EXPECT_EQ(QString::fromStdString(renderer.Out).trimmed(), Fields().join(' ').replace(',', '.'));
 
   // One step back is the default view.
   Back();
