@@ -89,7 +89,7 @@ bool RenderRun::DrawView() {
   try {
     form_.ReadBounds();
     steps_ = PixelSteps(form_.Bounds(), width, height);
-    keeper_.RenderStarts();
+    keeper_.RenderStarts(width, height);
     return RenderRows(RenderBitmap, width, height);
   } catch (...) {
     RenderBitmap = QImage();

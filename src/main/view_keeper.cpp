@@ -76,9 +76,8 @@ ViewKeeper::FileChooser ViewKeeper::ReplaceFileChooser(FileChooser chooser) {
 
 // ---------------------------------------------------------------- told by the window
 
-void ViewKeeper::RenderStarts() {
-  // The size is the finished picture's (RenderFinished).
-  started_ = PictureRequest::Started(form_.CurrentView(), 0, 0, NoiseSource::Instance().State());
+void ViewKeeper::RenderStarts(std::int32_t width, std::int32_t height) {
+  started_ = PictureRequest::Started(form_.CurrentView(), width, height, NoiseSource::Instance().State());
   mixed_ = false;
   finished_ = QImage();
   history_.Record(started_.View);
@@ -90,8 +89,6 @@ void ViewKeeper::RowStarts() {
 
 void ViewKeeper::RenderFinished(const QImage &bitmap) {
   finished_ = bitmap;
-  started_.Width = bitmap.width();
-  started_.Height = bitmap.height();
 }
 
 void ViewKeeper::ViewReset() { history_.Record(form_.CurrentView()); }

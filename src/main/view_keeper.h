@@ -39,8 +39,8 @@ public:
   static FileChooser ReplaceFileChooser(FileChooser chooser);
 
   // --- told by the window ---
-  // A render starts with the view in the model and the scheme selected.
-  void RenderStarts();
+  // A render of width x height starts with the view in the model and the scheme selected.
+  void RenderStarts(std::int32_t width, std::int32_t height);
   // The render starts a row: the view it is drawn with may have changed.
   void RowStarts();
   // The render completed with this picture.
