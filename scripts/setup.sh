@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
   qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libisal-dev
+  libpng-dev zlib1g-dev libisal-dev libmpfr-dev libgmp-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg parallel
   fonts-liberation2 fonts-dejavu-core
   locales

@@ -1,0 +1,23 @@
+#pragma once
+// How a caller steers a deep render: threads, cancelling, progress, memory.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "deep/deep_limits.h"
+
+namespace vortelia::deep {
+
+struct DeepControl {
+  std::int32_t Threads = 1;
+  // Set from any thread to stop the reference orbit or the rows promptly.
+  const std::atomic<bool> *Cancel = nullptr;
+  // Told the reference orbit's progress (0..1) every few thousand steps, on the calling thread.
+  std::function<void(double)> OrbitProgress;
+  std::uint64_t MemoryBudget = DefaultMemoryBudget;
+
+  bool Cancelled() const { return Cancel != nullptr && Cancel->load(std::memory_order_relaxed); }
+};
+
+} // namespace vortelia::deep

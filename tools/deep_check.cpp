@@ -1,0 +1,164 @@
+// vortelia-deep-check: the deep engine's counts against the oracle's, which
+// iterates each sampled pixel's own point in MPFR at three precisions. Every
+// settled pixel must agree; unsettled differences are listed with their
+// distance estimate. Exit status 1 on any settled difference, 2 on bad usage.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/errors.h"
+#include "deep/deep_render.h"
+#include "deep_oracle.h"
+
+using namespace vortelia;
+using namespace vortelia::deep;
+
+namespace {
+
+struct Options {
+  DeepView View = DefaultDeepView();
+  std::int32_t Width = 380;
+  std::int32_t Height = 239;
+  std::int64_t Samples = 2000;
+  std::uint64_t Seed = 1;
+  bool Whole = false;
+  double Seconds = 0.0;
+  std::int32_t Threads = 0;
+  std::int32_t List = 20;
+};
+
+[[noreturn]] void Usage(const std::string &problem) {
+  std::cerr << "vortelia-deep-check: " << problem << "\n"
+            << "usage: vortelia-deep-check [--xmin T --xmax T --ymin T --ymax T] [--limit M] [--size WxH]\n"
+               "         [--samples N] [--seed S] [--whole] [--seconds T] [--threads N] [--list N]\n"
+               "  --whole      check every pixel instead of samples\n"
+               "  --seconds T  keep checking new samples (seeds S, S+1, ...) for T seconds: the longer run\n";
+  std::exit(2);
+}
+
+std::int64_t Whole(std::string_view text, std::string_view option) {
+  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    Usage("bad number for " + std::string(option) + ": '" + std::string(text) + "'");
+  return std::stoll(std::string(text));
+}
+
+Options Parse(int argc, char **argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if (name == "--whole") {
+      options.Whole = true;
+      continue;
+    }
+    if (i + 1 >= argc) Usage("missing value for " + std::string(name));
+    const std::string value = argv[++i];
+    if (name == "--xmin")
+      options.View.Xmin = value;
+    else if (name == "--xmax")
+      options.View.Xmax = value;
+    else if (name == "--ymin")
+      options.View.Ymin = value;
+    else if (name == "--ymax")
+      options.View.Ymax = value;
+    else if (name == "--limit")
+      options.View.Limit = static_cast<std::int32_t>(Whole(value, name));
+    else if (name == "--samples")
+      options.Samples = Whole(value, name);
+    else if (name == "--seed")
+      options.Seed = static_cast<std::uint64_t>(Whole(value, name));
+    else if (name == "--seconds")
+      options.Seconds = static_cast<double>(Whole(value, name));
+    else if (name == "--threads")
+      options.Threads = static_cast<std::int32_t>(Whole(value, name));
+    else if (name == "--list")
+      options.List = static_cast<std::int32_t>(Whole(value, name));
+    else if (name == "--size") {
+      const auto x = value.find('x');
+      if (x == std::string::npos) Usage("--size takes WxH");
+      options.Width = static_cast<std::int32_t>(Whole(value.substr(0, x), name));
+      options.Height = static_cast<std::int32_t>(Whole(value.substr(x + 1), name));
+    } else {
+      Usage("unknown option " + std::string(name));
+    }
+  }
+  if (options.Threads <= 0)
+    options.Threads = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  return options;
+}
+
+void PrintDifference(const char *kind, const OracleDifference &d) {
+  std::printf("  %s (%d, %d): engine %d, oracle %d (%d, %d, %d), distance %.3g pixel spacings, eta %.3g\n",
+              kind, d.Pixel.X, d.Pixel.Y, d.Engine, d.Oracle.Count, d.Oracle.Counts[0], d.Oracle.Counts[1],
+              d.Oracle.Counts[2], d.Oracle.Distance, d.Oracle.Eta);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const Options options = Parse(argc, argv);
+  try {
+    const DeepRequest request{options.View, options.Width, options.Height};
+    DeepControl control;
+    control.Threads = options.Threads;
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(options.Width) * options.Height);
+    const DeepResult result =
+        RenderDeepCounts(request, control, [&](std::int32_t row, const std::int32_t *rowCounts) {
+          std::copy(rowCounts, rowCounts + options.Width,
+                    counts.begin() + static_cast<std::ptrdiff_t>(row) * options.Width);
+        });
+    const DeepStats &stats = result.Stats;
+    const double pixels = static_cast<double>(options.Width) * options.Height;
+    std::printf("view %dx%d, limit %d, b = %lld, orbit at %lld bits, pixels in %s\n", options.Width,
+                options.Height, options.View.Limit, static_cast<long long>(stats.Precision.Bits),
+                static_cast<long long>(stats.Precision.OrbitBits),
+                stats.Precision.Wide ? "the wide type" : "double");
+    std::printf("engine: orbit %.3f s (length %d%s), pixels %.3f s on %d threads, steps %llu, rebases %llu\n",
+                stats.OrbitSeconds, stats.OrbitLength, stats.OrbitEscaped ? ", escaped" : "",
+                stats.PixelSeconds, options.Threads, static_cast<unsigned long long>(stats.Steps),
+                static_cast<unsigned long long>(stats.Rebases));
+
+    const DeepOracle oracle(options.View, options.Width, options.Height);
+    OracleSummary total;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t seed = options.Seed;; ++seed) {
+      const auto pixelsToCheck =
+          SamplePixels(options.Width, options.Height, options.Whole ? INT64_MAX : options.Samples, seed);
+      const OracleSummary part =
+          CheckAgainstOracle(oracle, counts, options.Width, pixelsToCheck, options.Threads);
+      total.Checked += part.Checked;
+      total.Settled += part.Settled;
+      total.Agreeing += part.Agreeing;
+      total.OracleSeconds += part.OracleSeconds;
+      total.PlainSeconds += part.PlainSeconds;
+      total.Wrong.insert(total.Wrong.end(), part.Wrong.begin(), part.Wrong.end());
+      total.Unsettled.insert(total.Unsettled.end(), part.Unsettled.begin(), part.Unsettled.end());
+      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (options.Whole || elapsed >= options.Seconds) break;
+    }
+    std::printf("oracle: checked %lld, settled %lld, agreeing %lld, settled differences %zu, unsettled "
+                "differences %zu\n",
+                static_cast<long long>(total.Checked), static_cast<long long>(total.Settled),
+                static_cast<long long>(total.Agreeing), total.Wrong.size(), total.Unsettled.size());
+    const double plainPerPixel = total.PlainSeconds / static_cast<double>(total.Checked);
+    const double engineCpu = stats.PixelSeconds * options.Threads + stats.OrbitSeconds;
+    std::printf(
+        "MPFR at b + 64 bits: %.3f ms per pixel, %.1f CPU s for the frame; engine %.2f CPU s (%.0fx)\n",
+        plainPerPixel * 1e3, plainPerPixel * pixels, engineCpu, plainPerPixel * pixels / engineCpu);
+    int listed = 0;
+    for (const auto &d : total.Wrong)
+      if (listed++ < options.List) PrintDifference("WRONG", d);
+    for (const auto &d : total.Unsettled)
+      if (listed++ < options.List) PrintDifference("unsettled", d);
+    return total.Wrong.empty() ? 0 : 1;
+  } catch (const Exception &error) {
+    std::cerr << "vortelia-deep-check: " << error.what() << "\n";
+    return 2;
+  }
+}
