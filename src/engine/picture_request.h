@@ -1,6 +1,7 @@
 #pragma once
 // What a picture is drawn from: its view, its size and, for a scheme that draws
-// noise, the noise source's state when its render starts. The window, its
+// noise, the noise source's state when its render starts; for a picture of the
+// deep model also its bounds as decimal texts. The window, its
 // history, saved pictures, the renderer and every frame of a movie hold a
 // picture as one of these, so that a picture drawn again from it is the same
 // picture bit for bit.
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "engine/color_schemes.h"
+#include "engine/deep_bounds.h"
 #include "engine/view.h"
 
 namespace vortelia {
@@ -20,6 +22,12 @@ struct PictureRequest {
   // Only for a scheme that draws noise; the other schemes' pictures do not
   // depend on it.
   std::optional<std::uint64_t> NoiseState;
+  // Set: the picture is of the deep model, drawn from these bounds (View's
+  // bounds are then not used) with View's limit, up to deep::MaxDeepLimit.
+  // Unset: the single-precision model, exactly as ever.
+  std::optional<DeepBounds> Deep{};
+
+  bool IsDeep() const { return Deep.has_value(); }
 
   // A picture of `view` at `width` x `height` whose render starts with the
   // noise source at `noiseAtStart`: the state is kept only where it matters.

@@ -11,16 +11,27 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/system_message.h"
 #include "core/version.h"
+#include "deep/deep_errors.h"
+#include "deep/deep_limits.h"
+#include "deep/deep_view.h"
+#include "deep/short_text.h"
 #include "engine/color_schemes.h"
 #include "numbers/number_formats.h"
 
 namespace vortelia {
 
 namespace {
+
+// A value as a message shows it: a deep bound (up to 20,000 characters, or
+// more in a bad file) shortened, every other value whole.
+std::string Shown(const std::string &key, const std::string &value) {
+  return key.starts_with("Vortelia Deep ") ? deep::ShortText(value) : value;
+}
 
 std::string FaultText(PictureFault fault, const std::string &key, const std::string &value, int error) {
   switch (fault) {
@@ -29,8 +40,8 @@ std::string FaultText(PictureFault fault, const std::string &key, const std::str
   case PictureFault::Damaged: return "the PNG file is truncated or damaged";
   case PictureFault::NoView: return "the PNG file holds no Vortelia view";
   case PictureFault::MissingValue: return "the view lacks '" + key + "'";
-  case PictureFault::BadValue: return "'" + key + "' is not valid: '" + value + "'";
-  case PictureFault::OutOfRange: return "'" + key + "' is out of range: '" + value + "'";
+  case PictureFault::BadValue: return "'" + key + "' is not valid: '" + Shown(key, value) + "'";
+  case PictureFault::OutOfRange: return "'" + key + "' is out of range: '" + Shown(key, value) + "'";
   case PictureFault::SizeMismatch: return "the view's size '" + value + "' is not the picture's size";
   }
   return "unknown fault";
@@ -217,6 +228,24 @@ PictureFileError::PictureFileError(PictureFault fault, std::string path, std::st
       path_(std::move(path)), key_(std::move(key)), value_(std::move(value)), systemError_(systemError) {}
 
 ViewTexts TextsOfView(const PictureRequest &picture) {
+  if (picture.Deep) {
+    const DeepBounds &deep = *picture.Deep;
+    ViewTexts texts{
+        {view_keys::Software, std::string("Vortelia ") + Version},
+        {view_keys::Model, DeepModelName},
+        {view_keys::DeepXmin, deep.Xmin},
+        {view_keys::DeepXmax, deep.Xmax},
+        {view_keys::DeepYmin, deep.Ymin},
+        {view_keys::DeepYmax, deep.Ymax},
+        {view_keys::Limit, std::to_string(picture.View.Limit)},
+        {view_keys::Scheme, std::string(SchemeName(picture.View.Scheme))},
+        {view_keys::SchemeIndex, std::to_string(picture.View.Scheme)},
+        {view_keys::Size, std::to_string(picture.Width) + "x" + std::to_string(picture.Height)},
+        {view_keys::Version, Version},
+    };
+    if (picture.NoiseState) texts.emplace_back(view_keys::NoiseState, std::to_string(*picture.NoiseState));
+    return texts;
+  }
   const DecimalSeparator point = DecimalSeparator::Point();
   const ViewBounds &bounds = picture.View.Bounds;
   ViewTexts texts{
@@ -253,6 +282,29 @@ PictureView ViewOfTexts(const ViewTexts &texts, std::int32_t width, std::int32_t
   };
 
   PictureView view;
+  const std::string *model = find(view_keys::Model);
+  if (model != nullptr && *model != DeepModelName)
+    throw PictureFileError(PictureFault::BadValue, path, view_keys::Model, *model);
+  const bool deep = model != nullptr;
+  if (deep) {
+    auto deepBound = [&](const char *key) {
+      const std::string &text = need(key);
+      try {
+        deep::CheckBoundText(key, text);
+      } catch (const ConvertError &) {
+        throw PictureFileError(PictureFault::BadValue, path, key, text);
+      } catch (const deep::DeepViewError &) {
+        throw PictureFileError(PictureFault::OutOfRange, path, key, text);
+      }
+      return text;
+    };
+    DeepBounds bounds;
+    bounds.Xmin = deepBound(view_keys::DeepXmin);
+    bounds.Xmax = deepBound(view_keys::DeepXmax);
+    bounds.Ymin = deepBound(view_keys::DeepYmin);
+    bounds.Ymax = deepBound(view_keys::DeepYmax);
+    view.Deep = std::move(bounds);
+  }
   const DecimalSeparator point = DecimalSeparator::Point();
   auto bound = [&](const char *key) {
     const std::string &text = need(key);
@@ -264,10 +316,12 @@ PictureView ViewOfTexts(const ViewTexts &texts, std::int32_t width, std::int32_t
       throw PictureFileError(PictureFault::OutOfRange, path, key, text);
     }
   };
-  view.View.Bounds.Xmin = bound(view_keys::Xmin);
-  view.View.Bounds.Xmax = bound(view_keys::Xmax);
-  view.View.Bounds.Ymin = bound(view_keys::Ymin);
-  view.View.Bounds.Ymax = bound(view_keys::Ymax);
+  if (!deep) {
+    view.View.Bounds.Xmin = bound(view_keys::Xmin);
+    view.View.Bounds.Xmax = bound(view_keys::Xmax);
+    view.View.Bounds.Ymin = bound(view_keys::Ymin);
+    view.View.Bounds.Ymax = bound(view_keys::Ymax);
+  }
 
   const std::string &limit = need(view_keys::Limit);
   if (!WholeNumber(limit, view.View.Limit)) {
@@ -276,7 +330,9 @@ PictureView ViewOfTexts(const ViewTexts &texts, std::int32_t width, std::int32_t
       throw PictureFileError(PictureFault::OutOfRange, path, view_keys::Limit, limit);
     throw PictureFileError(PictureFault::BadValue, path, view_keys::Limit, limit);
   }
-  if (view.View.Limit < MinLimit || view.View.Limit > MaxLimit)
+  const std::int32_t lowest = deep ? deep::MinDeepLimit : MinLimit;
+  const std::int32_t highest = deep ? deep::MaxDeepLimit : MaxLimit;
+  if (view.View.Limit < lowest || view.View.Limit > highest)
     throw PictureFileError(PictureFault::OutOfRange, path, view_keys::Limit, limit);
 
   const std::string *index = find(view_keys::SchemeIndex);

@@ -3,6 +3,9 @@
 // the four bounds as FormatBound writes them with ".", the limit, the scheme's
 // name and index, the picture's size, the program's version and, for the
 // schemes that draw noise, the noise source's state when the render started.
+// A picture of the deep model has "Vortelia Model" = "deep-1" and its bounds'
+// texts under the deep keys instead of the single bounds, so that a program
+// that knows only the single model refuses it.
 // Reading checks the whole file (signature, every chunk, all image data) and
 // every value; a file that fails says which fault it has.
 
@@ -40,7 +43,16 @@ inline constexpr const char *Size = "Vortelia Size";
 inline constexpr const char *NoiseState = "Vortelia Noise state";
 inline constexpr const char *Version = "Vortelia Version";
 inline constexpr const char *Software = "Software";
+inline constexpr const char *Model = "Vortelia Model";
+inline constexpr const char *DeepXmin = "Vortelia Deep Xmin";
+inline constexpr const char *DeepXmax = "Vortelia Deep Xmax";
+inline constexpr const char *DeepYmin = "Vortelia Deep Ymin";
+inline constexpr const char *DeepYmax = "Vortelia Deep Ymax";
 } // namespace view_keys
+
+// The value of view_keys::Model for a picture of the deep model (as its
+// pixels are defined now); a file of the single model has no Model chunk.
+inline constexpr const char *DeepModelName = "deep-1";
 
 // A key and its text (UTF-8), in the order they are written.
 using ViewTexts = std::vector<std::pair<std::string, std::string>>;

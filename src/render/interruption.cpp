@@ -7,8 +7,13 @@ namespace vortelia::render {
 namespace {
 
 volatile std::sig_atomic_t interruptSignal = 0;
+std::atomic<bool> interruptRequested{false}; // lock-free, so the handler may set it
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void OnInterrupt(int signal) { interruptSignal = signal; }
+extern "C" void OnInterrupt(int signal) {
+  interruptSignal = signal;
+  interruptRequested.store(true, std::memory_order_relaxed);
+}
 
 } // namespace
 
@@ -24,5 +29,7 @@ void CatchInterrupts() {
 void StopWhenInterrupted() {
   if (interruptSignal != 0) throw Interrupted{interruptSignal, {}};
 }
+
+const std::atomic<bool> &InterruptRequested() { return interruptRequested; }
 
 } // namespace vortelia::render

@@ -3,6 +3,7 @@
 // row: what was being written is removed (or, of a PNG sequence, the frames
 // written so far are kept), the program says so and then ends by the signal.
 
+#include <atomic>
 #include <string>
 
 namespace vortelia::render {
@@ -20,5 +21,9 @@ void CatchInterrupts();
 // Throws Interrupted once a signal came; called after every row, and before a
 // written file takes its name.
 void StopWhenInterrupted();
+
+// Set once a signal came: for work that checks a flag rather than calling
+// StopWhenInterrupted (the deep model's reference orbit and rows).
+const std::atomic<bool> &InterruptRequested();
 
 } // namespace vortelia::render

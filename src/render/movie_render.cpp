@@ -29,7 +29,12 @@ double SecondsSince(Clock::time_point start) {
 
 // The end view's bounds: a saved picture's, or four texts read like the bound fields.
 ViewBounds EndBounds(const RenderOptions &options) {
-  if (options.MovieToFile) return ReadViewPng(*options.MovieToFile).View.Bounds;
+  if (options.MovieToFile) {
+    const PictureView end = ReadViewPng(*options.MovieToFile);
+    if (end.IsDeep())
+      throw UsageError(*options.MovieToFile + ": a picture of the deep model: " + DeepMovieRefusal);
+    return end.View.Bounds;
+  }
   const DecimalSeparator point = DecimalSeparator::Point();
   const std::vector<std::string> &texts = *options.MovieToBounds;
   ViewBounds bounds{};
@@ -65,6 +70,8 @@ int RunMovie(const RenderOptions &options) {
     startOptions.SizeGiven = true;
   }
   const PictureRequest view = BuildView(startOptions);
+  if (view.IsDeep())
+    throw UsageError(*options.ViewFile + ": a picture of the deep model: " + DeepMovieRefusal);
   const MoviePath path(view.View.Bounds, EndBounds(options), options.MovieFrames());
   const std::int32_t width = view.Width;
   const std::int32_t height = view.Height;

@@ -29,10 +29,10 @@ struct Timings {
 
 int RunPicture(const RenderOptions &options) {
   const PictureRequest request = BuildView(options);
-  if (options.PrintBounds) std::cout << BoundsText(request.View.Bounds) << '\n';
+  if (options.PrintBounds) std::cout << BoundsText(request) << '\n';
   if (!DrawsPictures(options)) return 0;
 
-  RenderPipeline pipeline(options);
+  RenderPipeline pipeline(options, request.IsDeep());
   const std::unique_ptr<PictureSink> sink = OpenPictureSink(options, pipeline.CompressingThreads());
   if (request.NoiseState) NoiseSource::Instance().SetState(*request.NoiseState);
   Timings timings;
@@ -58,8 +58,9 @@ int RunPicture(const RenderOptions &options) {
       drawOnce(request, intoScratch, {});
 
     // The picture written is the last render's, with the noise it started from.
-    const PictureRequest last =
+    PictureRequest last =
         PictureRequest::Started(request.View, request.Width, request.Height, NoiseSource::Instance().State());
+    last.Deep = request.Deep;
     if (sink) {
       sink->Write(last,
                   [&](const RowAccess &rowAt, const RowDone &rowDone) { drawOnce(last, rowAt, rowDone); });

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "deep/deep_limits.h"
+#include "deep/short_text.h"
 #include "engine/color_schemes.h"
 #include "engine/noise_source.h"
 #include "numbers/number_formats.h"
@@ -82,6 +84,15 @@ std::vector<std::string> ParseMovieBounds(const std::string &text) {
   return bounds;
 }
 
+// RE,IM: two decimal texts, read as the deep model's bounds when the view is built.
+void ParseCenter(const std::string &text, RenderOptions &options) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos)
+    throw UsageError("--center: expected RE,IM, got '" + deep::ShortText(text) + "'");
+  options.CenterReText = text.substr(0, comma);
+  options.CenterImText = text.substr(comma + 1);
+}
+
 FrameRange ParseFrameRange(const std::string &text) {
   const std::size_t dash = text.find('-');
   if (dash == std::string::npos || dash == 0)
@@ -155,6 +166,12 @@ std::vector<RenderOption> MakeOptionTable() {
        .Help = {"start from the view of a picture saved by Vortelia or vortelia-render:",
                 "its bounds, limit, scheme, size and noise state; other options override"},
        .Read = [](const Text &value, Options &options) { options.ViewFile = value; }},
+      {.Names = {"--deep"},
+       .Help = {"draw with the deep model (also taken from a --view picture of it): the",
+                "bounds, --center and --width are decimal texts, every digit kept (at",
+                "most " + std::to_string(deep::MaxTextLength) +
+                    " characters, within +/-2^64); --limit up to " + std::to_string(deep::MaxDeepLimit)},
+       .Read = [](const Text &, Options &options) { options.Deep = true; }},
       {.Names = {"--xmin"},
        .Value = "T",
        .Default = bound(DefaultBounds.Xmin),
@@ -174,6 +191,15 @@ std::vector<RenderOption> MakeOptionTable() {
        .Help = {"Im c of the top edge and of the bottom edge (default {default})",
                 "Written like the window's bound fields, with \".\" as the decimal separator."},
        .Read = [](const Text &value, Options &options) { options.YmaxText = value; }},
+      {.Names = {"--center"},
+       .Value = "RE,IM",
+       .Help = {"the deep model only: the centre of the view, instead of the bounds"},
+       .Read = [](const Text &value, Options &options) { ParseCenter(value, options); }},
+      {.Names = {"--width"},
+       .Value = "W",
+       .Help = {"the deep model only: the width of the view about --center, above 0;",
+                "its height follows the picture's aspect"},
+       .Read = [](const Text &value, Options &options) { options.WidthText = value; }},
       {.Names = {"--size"},
        .Value = "WxH",
        .Default = size(DefaultWidth, DefaultHeight),
@@ -184,7 +210,9 @@ std::vector<RenderOption> MakeOptionTable() {
        .Value = "N",
        .Default = std::to_string(DefaultLimit),
        .Range = WholeRange{MinLimit, MaxLimit},
-       .Help = {"iteration limit, a whole number from {low} to {high} (default {default})"},
+       .Help = {"iteration limit, a whole number from {low} to {high} (default {default})",
+                "(the deep model: from " + std::to_string(deep::MinDeepLimit) + " to " +
+                    std::to_string(deep::MaxDeepLimit) + ")"},
        .Read = [](const Text &value, Options &options) { options.LimitText = value; }},
       {.Names = {"--scheme"},
        .Value = "S",
@@ -387,6 +415,12 @@ namespace {
 // What the options mean together: the output name's format, and the options
 // that only a movie takes.
 void CheckCombination(RenderOptions &options) {
+  if (options.CenterReText.has_value() != options.WidthText.has_value())
+    throw UsageError("--center and --width give a view together: give both");
+  if (options.WidthText && (options.XminText || options.XmaxText || options.YminText || options.YmaxText))
+    throw UsageError("--center and --width: give the view either by them or by --xmin, --xmax, --ymin "
+                     "and --ymax");
+  if (options.Deep && options.Movie()) throw UsageError(DeepMovieRefusal);
   if (options.Output)
     options.OutputAs = options.Movie() ? MovieOutputKindOf(*options.Output) : OutputKindOf(*options.Output);
   if (options.MovieToFile && options.MovieToBounds)

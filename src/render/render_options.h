@@ -40,7 +40,13 @@ inline constexpr std::int32_t MovieDefaultFps = 30;
 inline constexpr std::int32_t MovieDefaultSeconds = 10;
 
 struct RenderOptions {
+  // --deep: the deep model, whose bounds are decimal texts with every digit kept.
+  bool Deep = false;
   std::optional<std::string> XminText, XmaxText, YminText, YmaxText;
+  // The deep model's second way to give a view: its centre (Re, Im) and its
+  // width, the height from the picture's aspect.
+  std::optional<std::string> CenterReText, CenterImText;
+  std::optional<std::string> WidthText;
   // A saved picture whose view, size and noise state the other options override.
   std::optional<std::string> ViewFile;
   std::int32_t Width = DefaultWidth;
@@ -84,6 +90,9 @@ struct RenderOptions {
   // The frames this run draws: --frames-range, else all.
   FrameRange MovieRange() const { return FramesRange.value_or(FrameRange{0, MovieFrames() - 1}); }
 };
+
+// The usage error of a movie of the deep model, which the renderer does not make yet.
+inline constexpr const char *DeepMovieRefusal = "zoom movies of the deep model are not supported yet";
 
 // A command line that does not follow the usage.
 class UsageError : public Exception {

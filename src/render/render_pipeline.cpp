@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <thread>
 
 #include "core/errors.h"
+#include "deep/deep_picture.h"
 #include "engine/fast/fast_render.h"
 #include "engine/fast/row_kernel.h"
 #include "numbers/number_formats.h"
@@ -33,7 +35,12 @@ std::int32_t CountingThreads(const RenderOptions &options) {
 
 } // namespace
 
-RenderPipeline::RenderPipeline(const RenderOptions &options) : fast_(options.Engine == RenderEngine::Fast) {
+RenderPipeline::RenderPipeline(const RenderOptions &options, bool deep)
+    : deep_(deep), fast_(!deep && options.Engine == RenderEngine::Fast) {
+  if (deep_) {
+    threads_ = CountingThreads(options);
+    return;
+  }
   // The fast engine's workers compute rows ahead while this thread colours the
   // rows in order and computes rows too whenever its next row is not ready.
   UseChosenKernel(options);
@@ -49,13 +56,31 @@ RenderTotals RenderPipeline::Draw(const PictureRequest &picture, const RowAccess
     rowDone(rows);
     StopWhenInterrupted();
   };
+  if (picture.IsDeep()) return DrawDeep(picture, rowAt, done);
   return fast_ ? fast::RenderPictureFast(picture, *rowsAhead_, rowAt, done)
                : RenderPicture(picture, rowAt, done);
 }
 
-std::int32_t RenderPipeline::CompressingThreads() const { return fast_ && threads_ > 1 ? threads_ : 0; }
+RenderTotals RenderPipeline::DrawDeep(const PictureRequest &picture, const RowAccess &rowAt,
+                                      const RowDone &rowDone) {
+  if (!deep_) throw std::logic_error("a deep picture drawn by a pipeline of the single model");
+  deep::DeepControl control;
+  control.Threads = threads_;
+  // A signal during the reference orbit or the rows stops them; the rows'
+  // own stop is StopWhenInterrupted after each row.
+  control.Cancel = &InterruptRequested();
+  const deep::DeepPictureResult result = deep::RenderDeepPicture(picture, control, rowAt, rowDone);
+  if (!result.Completed) StopWhenInterrupted();
+  deepStats_ = result.Stats;
+  return RenderTotals{result.Steps};
+}
+
+std::int32_t RenderPipeline::CompressingThreads() const {
+  return (fast_ || deep_) && threads_ > 1 ? threads_ : 0;
+}
 
 std::string RenderPipeline::EngineName() const {
+  if (deep_) return "deep (" + std::to_string(threads_) + (threads_ == 1 ? " thread)" : " threads)");
   if (!fast_) return "reference";
   return std::string("fast (") + fast::KernelName(fast::BestKernel()) + ", " + std::to_string(threads_) +
          (threads_ == 1 ? " thread)" : " threads)");
@@ -64,6 +89,18 @@ std::string RenderPipeline::EngineName() const {
 void RenderPipeline::PrintStats(const std::function<void()> &runLines,
                                 const std::function<void()> &writerLines) const {
   runLines();
+  if (deepStats_) {
+    const deep::DeepStats &stats = *deepStats_;
+    std::fprintf(stderr,
+                 "reference orbit seconds: %.3f\npixel seconds: %.3f\npixel steps: %llu\nrebases: %llu\n"
+                 "precision: b = %lld, reference orbit at %lld bits, pixels in %s\n"
+                 "reference orbit: %d steps%s\n",
+                 stats.OrbitSeconds, stats.PixelSeconds, static_cast<unsigned long long>(stats.Steps),
+                 static_cast<unsigned long long>(stats.Rebases), static_cast<long long>(stats.Precision.Bits),
+                 static_cast<long long>(stats.Precision.OrbitBits),
+                 stats.Precision.Wide ? "the wide type" : "double", stats.OrbitLength,
+                 stats.OrbitEscaped ? ", escaped" : "");
+  }
   if (rowsAhead_)
     std::fprintf(stderr, "executed steps: %llu\n",
                  static_cast<unsigned long long>(rowsAhead_->StepsExecuted()));
@@ -82,6 +119,12 @@ std::string BoundsText(const ViewBounds &bounds) {
   const DecimalSeparator point = DecimalSeparator::Point();
   return FormatBound(bounds.Xmin, point) + ' ' + FormatBound(bounds.Xmax, point) + ' ' +
          FormatBound(bounds.Ymin, point) + ' ' + FormatBound(bounds.Ymax, point);
+}
+
+std::string BoundsText(const PictureRequest &picture) {
+  if (!picture.Deep) return BoundsText(picture.View.Bounds);
+  const DeepBounds &bounds = *picture.Deep;
+  return bounds.Xmin + ' ' + bounds.Xmax + ' ' + bounds.Ymin + ' ' + bounds.Ymax;
 }
 
 void NoteWhenNotWritten(const RenderOptions &options, const char *drawn) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "deep/deep_render.h"
 #include "engine/fast/rows_ahead.h"
 #include "engine/picture_render.h"
 #include "render/render_options.h"
@@ -21,10 +22,13 @@ class RenderPipeline {
 public:
   // Uses the kernel --kernel names (an Exception when this processor cannot
   // run it) and starts the workers of --threads (else one per hardware thread).
-  explicit RenderPipeline(const RenderOptions &options);
+  // For pictures of the deep model (`deep`) the deep engine runs on as many
+  // threads, and no fast engine is made.
+  explicit RenderPipeline(const RenderOptions &options, bool deep = false);
 
   // Draws `picture` with the noise source as it stands: each row into
-  // rowAt(row), then rowDone(rows done), then StopWhenInterrupted.
+  // rowAt(row), then rowDone(rows done), then StopWhenInterrupted. A deep
+  // picture needs a deep pipeline.
   RenderTotals Draw(const PictureRequest &picture, const RowAccess &rowAt, const RowDone &rowDone);
 
   // Threads that may compress a PNG beside the render: the counting threads
@@ -38,10 +42,13 @@ public:
 
 private:
   std::string EngineName() const;
+  RenderTotals DrawDeep(const PictureRequest &picture, const RowAccess &rowAt, const RowDone &rowDone);
 
+  bool deep_;
   bool fast_;
   std::int32_t threads_ = 1; // the consuming thread and threads_ - 1 workers
   std::optional<fast::RowsAhead> rowsAhead_;
+  std::optional<deep::DeepStats> deepStats_; // of the last deep picture drawn
 };
 
 // Whether the options draw anything: not when they only print bounds.
@@ -49,6 +56,8 @@ bool DrawsPictures(const RenderOptions &options);
 
 // The four bounds as --print-bounds writes them: "Xmin Xmax Ymin Ymax".
 std::string BoundsText(const ViewBounds &bounds);
+// The same of a picture: a deep picture's texts in full.
+std::string BoundsText(const PictureRequest &picture);
 
 // The note on standard error of a run that drew `drawn` ("the picture was")
 // without writing it, asked for nothing else.

@@ -1,5 +1,9 @@
 #include "render/view_setup.h"
 
+#include "deep/centered_view.h"
+#include "deep/deep_limits.h"
+#include "deep/deep_picture.h"
+#include "deep/derived_view.h"
 #include "engine/noise_source.h"
 #include "engine/pixel_mapping.h"
 #include "numbers/number_formats.h"
@@ -7,23 +11,74 @@
 
 namespace vortelia::render {
 
+namespace {
+
+// The limit of --limit, converted like the window's iteration field, within `limits`.
+std::int32_t LimitOf(const std::string &text, const WholeRange &limits) {
+  const std::int32_t limit = ParseLimit(text);
+  if (!limits.Holds(limit))
+    throw UsageError("--limit: the iteration limit must be " + limits.Text() + ", got " + text);
+  return limit;
+}
+
+// The deep model's view: the saved picture's (a single-model picture's bounds
+// as their texts), else the default view; then the options, the centre and
+// the zooms, each derived view rounded as ZoomDeepView rounds it.
+PictureRequest BuildDeepView(const RenderOptions &options, const PictureRequest &start) {
+  if (options.Engine == RenderEngine::Reference || options.Kernel)
+    throw UsageError("--engine and --kernel choose the single model's engine; the deep model has one engine");
+  deep::DeepView view = deep::DefaultDeepView();
+  if (start.Deep) {
+    view = deep::DeepViewOf(start);
+  } else if (options.ViewFile) {
+    const DecimalSeparator point = DecimalSeparator::Point();
+    const ViewBounds &bounds = start.View.Bounds;
+    view = deep::DeepView{FormatBound(bounds.Xmin, point),
+                          FormatBound(bounds.Xmax, point),
+                          FormatBound(bounds.Ymin, point),
+                          FormatBound(bounds.Ymax, point),
+                          start.View.Limit,
+                          start.View.Scheme};
+  }
+  const std::int32_t width = options.SizeGiven ? options.Width : start.Width;
+  const std::int32_t height = options.SizeGiven ? options.Height : start.Height;
+  if (options.Scheme) view.Scheme = *options.Scheme;
+  if (options.LimitText)
+    view.Limit = LimitOf(*options.LimitText, WholeRange{deep::MinDeepLimit, deep::MaxDeepLimit});
+  // Each text checked as it is taken, its message naming the option.
+  const auto take = [](std::string &bound, const std::optional<std::string> &text, const char *name) {
+    if (!text) return;
+    deep::CheckBoundText(name, *text);
+    bound = *text;
+  };
+  take(view.Xmin, options.XminText, "--xmin");
+  take(view.Xmax, options.XmaxText, "--xmax");
+  take(view.Ymin, options.YminText, "--ymin");
+  take(view.Ymax, options.YmaxText, "--ymax");
+  if (options.WidthText)
+    view = deep::CenteredDeepView(*options.CenterReText, *options.CenterImText, *options.WidthText, width,
+                                  height, view.Limit, view.Scheme);
+  for (const ZoomBand &band : options.Zooms)
+    view = deep::ZoomDeepView(view, band.X1, band.Y1, band.X2, band.Y2, width, height);
+  deep::CheckDeepView(view);
+  const std::optional<std::uint64_t> noise = options.NoiseState ? options.NoiseState : start.NoiseState;
+  return deep::DeepPicture(view, width, height, noise.value_or(NoiseSource::StartState));
+}
+
+} // namespace
+
 PictureRequest BuildView(const RenderOptions &options) {
   PictureRequest view;
   if (options.ViewFile) view = ReadViewPng(*options.ViewFile);
+  if (options.Deep || view.Deep) return BuildDeepView(options, view);
+  if (options.WidthText) throw UsageError("--center and --width need the deep model: add --deep");
   if (options.SizeGiven) {
     view.Width = options.Width;
     view.Height = options.Height;
   }
   if (options.Scheme) view.View.Scheme = *options.Scheme;
   if (options.NoiseState) view.NoiseState = options.NoiseState;
-  if (options.LimitText) {
-    const std::int32_t limit = ParseLimit(*options.LimitText);
-    const WholeRange limits = *RenderOptionNamed("--limit").Range;
-    if (!limits.Holds(limit))
-      throw UsageError("--limit: the iteration limit must be " + limits.Text() + ", got " +
-                       *options.LimitText);
-    view.View.Limit = limit;
-  }
+  if (options.LimitText) view.View.Limit = LimitOf(*options.LimitText, *RenderOptionNamed("--limit").Range);
   const DecimalSeparator point = DecimalSeparator::Point();
   // Read in the window's order, each stored right after its conversion.
   ViewBounds &bounds = view.View.Bounds;
