@@ -154,6 +154,7 @@ void ViewKeeper::OpenPicture() {
   } catch (const PictureFileError &error) {
     throw Exception(OpenFailure(error).toStdString());
   }
+  if (picture.IsDeep()) throw Exception(texts::DeepPictureNotShown(path).toStdString());
   history_.Record(picture.View);
   form_.GoTo(picture.View);
 }

@@ -59,5 +59,35 @@ TEST(CountColors, GivesTheSchemesColourFromTheSameNoiseState) {
   }
 }
 
+// The deep model's limits, up to 2^24 - 1: the schemes' integer formulas
+// extend unchanged, every colour value stays below 2^24 (no bits beyond blue
+// are dropped), and the colours without a table draw exactly where the
+// schemes do, from the same noise state.
+TEST(CountColors, LimitsOfTheDeepModelKeepEveryColourBelowTwoTo24) {
+  constexpr std::int32_t TwoTo24 = 1 << 24;
+  CountColors table;
+  for (std::int32_t scheme = 0; scheme < SchemeCount; ++scheme) {
+    for (std::int32_t limit : {32768, 100000, 16777215}) {
+      table.Prepare(scheme, limit);
+      std::vector<std::int32_t> counts{limit / 3 - 1, limit / 3, limit / 3 + 1, limit - 1, limit, limit + 1};
+      for (std::int32_t n = 1; n <= 300; ++n)
+        counts.push_back(n);
+      for (std::int32_t n = 301; n < limit; n += 65521)
+        counts.push_back(n);
+      for (std::int32_t n : counts) {
+        const NoiseSource before = NoiseSource::Instance();
+        const ColorValue raw = SchemeColor(scheme, n, limit);
+        const std::uint64_t afterDirect = NoiseSource::Instance().State();
+        EXPECT_LT(raw, TwoTo24) << scheme << " " << limit << " " << n;
+        NoiseSource::Instance() = before;
+        const ColorValue fromTable = table.Color(n);
+        EXPECT_EQ(fromTable, ResolveColor(raw)) << scheme << " " << limit << " " << n;
+        EXPECT_EQ(NoiseSource::Instance().State(), afterDirect) << scheme << " " << limit << " " << n;
+        EXPECT_EQ(afterDirect != before.State(), SchemeDraws(scheme, n, limit)) << scheme << " " << n;
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace vortelia
