@@ -34,6 +34,15 @@ const std::vector<ReadCase> &ReadCases() {
   using O = RenderOptions;
   static const std::vector<ReadCase> cases{
       {{"--view", "saved.png"}, [](const O &o) { return o.ViewFile == "saved.png"; }},
+      {{"--deep"}, [](const O &o) { return o.Deep && !o.XminText && !o.WidthText; }},
+      // The deep model's texts are kept whole, every digit; checked when the view is built.
+      {{"--center", "-0.75000000000000000000000001,1e-3", "--width", "2.5e-20"},
+       [](const O &o) {
+         return o.CenterReText == "-0.75000000000000000000000001" && o.CenterImText == "1e-3" &&
+                o.WidthText == "2.5e-20" && !o.Deep;
+       }},
+      {{"--width", "abc", "--center", ","},
+       [](const O &o) { return o.WidthText == "abc" && o.CenterReText == "" && o.CenterImText == ""; }},
       {{"--xmin", "-2"}, [](const O &o) { return o.XminText == "-2" && !o.XmaxText && !o.YminText; }},
       {{"--xmax", " 0.1"}, [](const O &o) { return o.XmaxText == " 0.1" && !o.XminText && !o.YmaxText; }},
       {{"--ymin", "1e-3"}, [](const O &o) { return o.YminText == "1e-3" && !o.YmaxText && !o.XminText; }},
@@ -172,6 +181,15 @@ TEST(RenderOptions, UsageErrorsSayWhatIsWrong) {
       {{"-o", "picture.png.tmp"}, "unknown picture format of picture.png.tmp: use .png, .ppm or -"},
       {{"-o", "png"}, "unknown picture format of png: use .png, .ppm or -"},
       {{"-o", ""}, "unknown picture format of : use .png, .ppm or -"},
+      {{"--center", "1"}, "--center: expected RE,IM, got '1'"},
+      {{"--center", "1,2,3", "--width", "1"}, "--center: expected RE,IM, got '1,2,3'"},
+      {{"--center", "1,2"}, "--center and --width give a view together: give both"},
+      {{"--width", "1"}, "--center and --width give a view together: give both"},
+      {{"--deep", "--center", "1,2", "--width", "1", "--ymax", "3"},
+       "--center and --width: give the view either by them or by --xmin, --xmax, --ymin and --ymax"},
+      {{"--deep", "--movie-to", "end.png"}, "zoom movies of the deep model are not supported yet"},
+      {{"--movie-to-bounds", "0,1,0,1", "--deep", "-o", "z.mp4"},
+       "zoom movies of the deep model are not supported yet"},
   };
   for (const ErrorCase &c : cases) {
     std::string arguments;
