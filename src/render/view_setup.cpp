@@ -1,9 +1,11 @@
 #include "render/view_setup.h"
 
 #include "deep/centered_view.h"
+#include "deep/deep_errors.h"
 #include "deep/deep_limits.h"
 #include "deep/deep_picture.h"
 #include "deep/derived_view.h"
+#include "deep/short_text.h"
 #include "engine/noise_source.h"
 #include "engine/pixel_mapping.h"
 #include "numbers/number_formats.h"
@@ -55,11 +57,30 @@ PictureRequest BuildDeepView(const RenderOptions &options, const PictureRequest 
   take(view.Xmax, options.XmaxText, "--xmax");
   take(view.Ymin, options.YminText, "--ymin");
   take(view.Ymax, options.YmaxText, "--ymax");
-  if (options.WidthText)
-    view = deep::CenteredDeepView(*options.CenterReText, *options.CenterImText, *options.WidthText, width,
-                                  height, view.Limit, view.Scheme);
+  // A derived view over the caps: the message says which options made it.
+  const auto derived = [](const std::string &given, const auto &derive) {
+    try {
+      return derive();
+    } catch (const deep::DeepViewError &error) {
+      throw deep::DeepViewError(given + ": " + error.what());
+    }
+  };
+  if (options.WidthText) {
+    deep::CheckBoundText("--center", *options.CenterReText);
+    deep::CheckBoundText("--center", *options.CenterImText);
+    const deep::DecimalParts extent = deep::CheckBoundText("--width", *options.WidthText);
+    if (extent.Negative || extent.Digits.empty())
+      throw deep::DeepViewError("--width '" + deep::ShortText(*options.WidthText) + "' is not above 0");
+    view = derived("--center and --width", [&] {
+      return deep::CenteredDeepView(*options.CenterReText, *options.CenterImText, *options.WidthText, width,
+                                    height, view.Limit, view.Scheme);
+    });
+  }
   for (const ZoomBand &band : options.Zooms)
-    view = deep::ZoomDeepView(view, band.X1, band.Y1, band.X2, band.Y2, width, height);
+    view =
+        derived("--zoom " + std::to_string(band.X1) + "," + std::to_string(band.Y1) + "," +
+                    std::to_string(band.X2) + "," + std::to_string(band.Y2),
+                [&] { return deep::ZoomDeepView(view, band.X1, band.Y1, band.X2, band.Y2, width, height); });
   deep::CheckDeepView(view);
   const std::optional<std::uint64_t> noise = options.NoiseState ? options.NoiseState : start.NoiseState;
   return deep::DeepPicture(view, width, height, noise.value_or(NoiseSource::StartState));
