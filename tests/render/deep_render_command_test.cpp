@@ -370,6 +370,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "zoom movies of the deep model are not supported yet"}),
     ::vortelia::testing::ByName());
 
+TEST_F(DeepCommand, StatsReportTheOrbitThePixelsAndTheirRebases) {
+  // b = ceil(log2(2 / (3.25 / 16))) = 4.
+  const Outcome outcome = Run({"--deep", "--size", "16x9", "--threads", "1", "--stats"});
+  ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+  for (const char *line :
+       {"\nreference orbit seconds: ", "\npixel seconds: ", "\npixel steps: ", "\nrebases: ",
+        "\nprecision: b = 4, reference orbit at 68 bits, pixels in double\n",
+        "\nreference orbit: 512 steps\n", "\nengine: deep (1 thread)\n"})
+    EXPECT_NE(outcome.Err.find(line), std::string::npos) << line << " is missing from\n" << outcome.Err;
+}
+
 // A signal during a reference orbit of millions of steps stops it: the
 // program ends by the signal and leaves no file.
 TEST_F(DeepCommand, InterruptedDuringTheOrbitLeavesNoFile) {
