@@ -36,6 +36,7 @@ struct Options {
   bool Path = false; // walk a band path and check views on it
   BandPath Walk;
   std::int32_t CheckEvery = 0; // check every K-th view of the path; 0: only the last
+  bool CompareUncertified = false;
 };
 
 [[noreturn]] void Usage(const std::string &problem) {
@@ -64,6 +65,10 @@ Options Parse(int argc, char **argv) {
     const std::string_view name = argv[i];
     if (name == "--whole") {
       options.Whole = true;
+      continue;
+    }
+    if (name == "--compare-uncertified") {
+      options.CompareUncertified = true;
       continue;
     }
     if (i + 1 >= argc) Usage("missing value for " + std::string(name));
@@ -120,18 +125,44 @@ void PrintDifference(const char *kind, const OracleDifference &d) {
               d.Oracle.Counts[2], d.Oracle.Distance, d.Oracle.Eta);
 }
 
-// Renders and checks one view; returns the number of settled differences.
-std::size_t CheckView(const Options &options, const DeepView &view) {
+DeepStats Render(const Options &options, const DeepView &view, bool certified,
+                 std::vector<std::int32_t> &counts) {
   const DeepRequest request{view, options.Width, options.Height};
   DeepControl control;
   control.Threads = options.Threads;
-  std::vector<std::int32_t> counts(static_cast<std::size_t>(options.Width) * options.Height);
-  const DeepResult result =
-      RenderDeepCounts(request, control, [&](std::int32_t row, const std::int32_t *rowCounts) {
-        std::copy(rowCounts, rowCounts + options.Width,
-                  counts.begin() + static_cast<std::ptrdiff_t>(row) * options.Width);
-      });
-  const DeepStats &stats = result.Stats;
+  control.JudgeUnsurePixels = certified;
+  counts.assign(static_cast<std::size_t>(options.Width) * options.Height, 0);
+  return RenderDeepCounts(request, control,
+                          [&](std::int32_t row, const std::int32_t *rowCounts) {
+                            std::copy(rowCounts, rowCounts + options.Width,
+                                      counts.begin() + static_cast<std::ptrdiff_t>(row) * options.Width);
+                          })
+      .Stats;
+}
+
+// The pixels the uncertified counts get wrong where the certified ones do not.
+void CompareUncertified(const Options &options, const DeepView &view, const DeepOracle &oracle,
+                        const std::vector<std::int32_t> &counts) {
+  std::vector<std::int32_t> raw;
+  Render(options, view, false, raw);
+  std::vector<PixelAt> differing;
+  for (std::int32_t i = 0; i < options.Width * options.Height; ++i)
+    if (raw[static_cast<std::size_t>(i)] != counts[static_cast<std::size_t>(i)])
+      differing.push_back({i % options.Width, i / options.Width});
+  const OracleSummary summary = CheckAgainstOracle(oracle, raw, options.Width, differing, options.Threads);
+  const OracleSummary fixed = CheckAgainstOracle(oracle, counts, options.Width, differing, options.Threads);
+  std::printf("uncertified: %zu pixels differ from the certified counts, %lld of them settled; there the "
+              "uncertified counts are wrong on %zu, the certified on %zu\n",
+              differing.size(), static_cast<long long>(summary.Settled), summary.Wrong.size(),
+              fixed.Wrong.size());
+  for (const auto &d : summary.Wrong)
+    PrintDifference("CAUGHT", d);
+}
+
+// Renders and checks one view; returns the number of settled differences.
+std::size_t CheckView(const Options &options, const DeepView &view) {
+  std::vector<std::int32_t> counts;
+  const DeepStats stats = Render(options, view, true, counts);
   const double pixels = static_cast<double>(options.Width) * options.Height;
   std::printf("view %dx%d, limit %d, b = %lld, orbit at %lld bits, pixels in %s\n", options.Width,
               options.Height, view.Limit, static_cast<long long>(stats.Precision.Bits),
@@ -149,6 +180,7 @@ std::size_t CheckView(const Options &options, const DeepView &view) {
   if (options.Samples == 0 && !options.Whole) return 0;
 
   const DeepOracle oracle(view, options.Width, options.Height);
+  if (options.CompareUncertified) CompareUncertified(options, view, oracle, counts);
   OracleSummary total;
   const auto start = std::chrono::steady_clock::now();
   for (std::uint64_t seed = options.Seed;; ++seed) {
@@ -185,6 +217,7 @@ std::size_t CheckView(const Options &options, const DeepView &view) {
 } // namespace
 
 int main(int argc, char **argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0); // long searches report as they go
   const Options options = Parse(argc, argv);
   try {
     if (!options.Path) return CheckView(options, options.View) == 0 ? 0 : 1;

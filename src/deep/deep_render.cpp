@@ -75,7 +75,7 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
     const auto unsure = std::make_unique<bool[]>(static_cast<std::size_t>(request.Width));
     bool finished = CountRow(points, offsets.Columns.data(), request.Width, dci, request.View.Limit, counts,
                              unsure.get(), tally, control.Cancel);
-    for (std::int32_t x = 0; finished && x < request.Width; ++x) {
+    for (std::int32_t x = 0; finished && control.JudgeUnsurePixels && x < request.Width; ++x) {
       if (!unsure[static_cast<std::size_t>(x)]) continue;
       const std::int32_t count =
           JudgeUnsurePixel(context, x, row, offsets.Columns[static_cast<std::size_t>(x)], dci, counts[x],

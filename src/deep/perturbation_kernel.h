@@ -20,23 +20,26 @@
 //
 // Beside d the loop carries E, a bound of the absolute error of d against the
 // exact orbit of the pixel's exact point (norms: |.| Euclidean, |.|1 the sum of
-// the parts' magnitudes, |.| <= |.|1 <= 1.5 |.|; unit roundoff 2^-53). With e
-// the error of d and zeta that of the stored Z (at most 2^-53 |Z| a part), the
-// exact step's error is 2 (Z + d) e - e^2 + 2 zeta d plus the rounding of the
-// offset dc, and Z + d is the previous z up to its own rounding, so
+// the parts' magnitudes, |.| <= |.|1; u = 2^-53, the unit roundoff). With e the
+// error of d and zeta that of the stored Z (|zeta| <= u |Z|), the exact step
+// from the computed values is off by 2 (Z + d) e - e^2 + 2 zeta (d - e) + the
+// offset's rounding (<= u |dc|1), Z + d being the previous z up to its own
+// rounding. The step's own roundings (2 Z + d, two products, a difference and
+// the sum with dc, each part) come to at most 3.01 u |2 Z + d|1 |d|1 + u |d'|1,
+// and 2 |zeta| (|d| + E) <= u A (|d|1 + E). So, with A = |2 Z + d|1 + |d|1,
 //
-//   E' = (2 |z| (1 + 2^-41) + E) E + 2^-50 A (E + 2 |d|1) + Fixed,
-//   A  = |u|1 + |d|1,   Fixed = 2^-50 |dc|1 + 2^-(b + 58)
+//   E' = (2 |z| (1 + 2^-41) + E) E + 2^-50 A (E + |d|1) + 2^-52 |d'|1 + Fixed,
+//   Fixed = 2^-52 |dc|1 + 2^-(b + 58),
 //
-// covers the propagated error, the roundings of the step (at most about
-// 7 x 2^-53 A |d|1), those of dc and of the stored Z, and the reference
-// orbit's own roundings in MPFR (below 2^-(b + 58) a step). The slack in the
-// factors also covers E's own roundings (a few 2^-53 relative a step). The
-// computed z is then within delta = E' + 2^-51 (|z| + |d|1) of the exact one
-// (the stored Z' and the sum each round once), and its |z|^2 within
-// (2 |z| + delta) delta + 2^-51 |z|^2 of the exact |z|^2. An escape test whose
-// |z|^2 lies that close to 4 may have gone either way: the pixel is unsure.
-// A rebase continues from the computed z, with delta as its error bound.
+// the last term for the reference orbit's own roundings in MPFR (below
+// 2^-(b + 58) a step). The slack (8 u for 4.01 u, 2^-41 on the growth) also
+// covers E's own roundings, a few u relative a step. The wide type rounds
+// each operation as double does, only without underflow. The computed z is
+// then within delta = E' + 2^-51 (|z| + |d'|1) of the exact one (the stored Z'
+// and the sum each round once), and its |z|^2 within (2 |z| + delta) delta +
+// 2^-51 |z|^2 of the exact |z|^2 (with 2^-41 of slack on 2 |z|). An escape test
+// whose |z|^2 lies that close to 4 may have gone either way: the pixel is
+// unsure. A rebase continues from the computed z, with delta as its bound.
 //
 // The same loop can carry dz/dc (dz(k+1)/dc = 2 z(k) dz(k)/dc + 1) to judge
 // an unsure pixel: at each unsure test it keeps the worst ratio of the
@@ -106,7 +109,7 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
   const Real four = FourOf(dcr);
   const Real one = OneOf(dcr);
   const Real *points = orbit.Points;
-  const Real fixed = Scaled(Abs(dcr) + Abs(dci), -50) + orbit.StepRounding;
+  const Real fixed = Scaled(Abs(dcr) + Abs(dci), -52) + orbit.StepRounding;
   Real dr{}; // zero in either type
   Real di{};
   Real zr{};
@@ -124,7 +127,8 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
     const Real nr = (ur * dr - ui * di) + dcr;
     const Real ni = (ur * di + ui * dr) + dci;
     const Real a = (Abs(ur) + Abs(ui)) + dAbs;
-    error = (growth + error) * error + (Scaled(a * (error + Twice(dAbs)), -50) + fixed);
+    const Real nAbs = Abs(nr) + Abs(ni);
+    error = (growth + error) * error + (Scaled(a * (error + dAbs), -50) + (Scaled(nAbs, -52) + fixed));
     if constexpr (WithDerivative) {
       const Real gr = Twice(zr * fr - zi * fi) + one;
       const Real gi = Twice(zr * fi + zi * fr);
@@ -138,7 +142,7 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
     zi = points[2 * m + 1] + di;
     const Real z2 = zr * zr + zi * zi;
     const Real r = Sqrt(z2);
-    dAbs = Abs(dr) + Abs(di);
+    dAbs = nAbs;
     const Real delta = error + Scaled(r + dAbs, -51);
     const Real doubt = (GrowthOf(r) + delta) * delta + Scaled(z2, -51);
     if (!MagnitudeLess(doubt, Abs(z2 - four))) {
