@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "deep/deep_errors.h"
 #include "deep/deep_memory.h"
@@ -41,6 +42,52 @@ template <class Real> Real SpacingOf(const ExactBounds &bounds, std::int32_t wid
   return NearestReal(rounded.get(), Real{});
 }
 
+// The double-double look of a double picture, built when its first unsure pixel needs it.
+class FinerLookOnce {
+public:
+  FinerLookOnce(const DeepRequest &request, const DeepPrecision &precision, const DeepControl &control)
+      : request_(request), precision_(precision), control_(control) {
+    control_.OrbitProgress = nullptr; // built on a worker
+  }
+
+  const FinerLook *Get() {
+    std::call_once(once_, [this] { Build(); });
+    return &look_;
+  }
+
+private:
+  void Build() {
+    const auto limit = static_cast<std::uint64_t>(request_.View.Limit);
+    const std::uint64_t extra =
+        2 * sizeof(DoubleDouble) * (limit + 1) +
+        sizeof(DoubleDouble) * static_cast<std::uint64_t>(request_.Width + request_.Height);
+    const std::uint64_t base =
+        EstimateDeepMemory(precision_, request_.View.Limit, request_.Width, request_.Height, control_.Threads)
+            .Total();
+    if (base + extra > control_.MemoryBudget) return; // over the budget: MPFR for every unsure pixel
+    if (!ComputeReferenceOrbit(request_.View, precision_, control_, orbit_) ||
+        !ComputePixelOffsets(request_.View, request_.Width, request_.Height, precision_, control_, offsets_))
+      return;
+    ExactBounds bounds;
+    ReadBounds(bounds, request_.View);
+    points_ = OrbitPoints<DoubleDouble>{
+        orbit_.Points.data(), orbit_.Last, {StepRoundingOf(precision_.OrbitBits, 0.0), 0.0}};
+    look_.Spacing = SpacingOf<DoubleDouble>(bounds, request_.Width, request_.Height);
+    look_.Columns = offsets_.Columns.data();
+    look_.Rows = offsets_.Rows.data();
+    look_.Orbit = &points_;
+  }
+
+  const DeepRequest &request_;
+  const DeepPrecision &precision_;
+  DeepControl control_;
+  std::once_flag once_;
+  ReferenceOrbit<DoubleDouble> orbit_;
+  PixelOffsets<DoubleDouble> offsets_;
+  OrbitPoints<DoubleDouble> points_;
+  FinerLook look_;
+};
+
 template <class Real>
 bool Render(const DeepRequest &request, const DeepPrecision &precision, const DeepControl &control,
             const DeepRowDone &rowDone, DeepStats &stats) {
@@ -68,6 +115,7 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
   std::mutex tallyMutex;
   PixelTally total;
   UnsureTally totalUnsure;
+  FinerLookOnce finerLook(request, precision, control);
   const ComputeRow compute = [&](std::int32_t row, std::int32_t *counts) {
     PixelTally tally;
     UnsureTally unsureTally;
@@ -77,8 +125,9 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
                              unsure.get(), tally, control.Cancel);
     for (std::int32_t x = 0; finished && control.JudgeUnsurePixels && x < request.Width; ++x) {
       if (!unsure[static_cast<std::size_t>(x)]) continue;
+      const FinerLook *finer = std::is_same_v<Real, double> ? finerLook.Get() : nullptr;
       const std::int32_t count =
-          JudgeUnsurePixel(context, x, row, offsets.Columns[static_cast<std::size_t>(x)], dci, counts[x],
+          JudgeUnsurePixel(context, x, row, offsets.Columns[static_cast<std::size_t>(x)], dci, finer,
                            unsureTally, control.Cancel);
       if (count < 0) finished = false;
       counts[x] = count;

@@ -15,8 +15,8 @@
 // The count is the first n >= 1 with |z|^2 > 4, M + 1 when none up to M.
 // Rebasing: when |z|^2 < |d|^2, or when the reference orbit ends (Z(m+1) is
 // its last point), the pixel goes on from d = z with m = 0, Z(0) being 0.
-// Real is double or WideFloat; a row is one call, so vector lanes can take
-// its place with the same operations in the same order.
+// Real is double or WideFloat (or DoubleDouble, for a second look); a row is one call, so vector lanes can
+// take its place with the same operations in the same order.
 //
 // Beside d the loop carries E, a bound of the absolute error of d against the
 // exact orbit of the pixel's exact point (norms: |.| Euclidean, |.|1 the sum of
@@ -49,6 +49,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "deep/double_double.h"
 #include "deep/wide_float.h"
 
 namespace vortelia::deep {
@@ -98,6 +99,20 @@ inline WideFloat GrowthOf(const WideFloat &r) { return r * WideFloat{1.0 + 0x1p-
 inline bool Finite(double value) { return value - value == 0.0; }
 inline bool Finite(const WideFloat &value) { return Finite(value.Mantissa); }
 
+inline DoubleDouble FourOf(const DoubleDouble &) { return {4.0, 0.0}; }
+inline DoubleDouble OneOf(const DoubleDouble &) { return {1.0, 0.0}; }
+inline bool IsZero(const DoubleDouble &value) { return value.Hi == 0.0; }
+inline DoubleDouble GrowthOf(const DoubleDouble &r) {
+  return r * DoubleDouble{2.0 + 0x1p-40, 0.0} + DoubleDouble{0x1p-500, 0.0};
+}
+inline bool Finite(const DoubleDouble &value) { return Finite(value.Hi); }
+
+// How many bits finer than double's the type rounds: a double-double's
+// operations are within 2^-101 relative, 48 bits below double's 2^-53.
+inline constexpr std::int64_t FinerBits(double) { return 0; }
+inline constexpr std::int64_t FinerBits(const WideFloat &) { return 0; }
+inline constexpr std::int64_t FinerBits(const DoubleDouble &) { return 48; }
+
 } // namespace kernel_detail
 
 // The kernel for one pixel. With WithDerivative, `judgement` collects the
@@ -109,7 +124,8 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
   const Real four = FourOf(dcr);
   const Real one = OneOf(dcr);
   const Real *points = orbit.Points;
-  const Real fixed = Scaled(Abs(dcr) + Abs(dci), -52) + orbit.StepRounding;
+  constexpr std::int64_t finer = FinerBits(Real{});
+  const Real fixed = Scaled(Abs(dcr) + Abs(dci), -52 - finer) + orbit.StepRounding;
   Real dr{}; // zero in either type
   Real di{};
   Real zr{};
@@ -128,7 +144,8 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
     const Real ni = (ur * di + ui * dr) + dci;
     const Real a = (Abs(ur) + Abs(ui)) + dAbs;
     const Real nAbs = Abs(nr) + Abs(ni);
-    error = (growth + error) * error + (Scaled(a * (error + dAbs), -50) + (Scaled(nAbs, -52) + fixed));
+    error = (growth + error) * error +
+            (Scaled(a * (error + dAbs), -50 - finer) + (Scaled(nAbs, -52 - finer) + fixed));
     if constexpr (WithDerivative) {
       const Real gr = Twice(zr * fr - zi * fi) + one;
       const Real gi = Twice(zr * fi + zi * fr);
@@ -143,8 +160,8 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
     const Real z2 = zr * zr + zi * zi;
     const Real r = Sqrt(z2);
     dAbs = nAbs;
-    const Real delta = error + Scaled(r + dAbs, -51);
-    const Real doubt = (GrowthOf(r) + delta) * delta + Scaled(z2, -51);
+    const Real delta = error + Scaled(r + dAbs, -51 - finer);
+    const Real doubt = (GrowthOf(r) + delta) * delta + Scaled(z2, -51 - finer);
     if (!MagnitudeLess(doubt, Abs(z2 - four))) {
       unsure = true;
       if constexpr (WithDerivative) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "deep/deep_render.h"
+#include "deep/exact_pixel.h"
 #include "deep_oracle.h"
 
 namespace vortelia::deep {
@@ -40,7 +41,10 @@ struct FlipCase {
 
 // The last view of band path 1 (top 2 %, 40 bands, 48x32, about 1e-58): one flip by one step at
 // 3.5e-7 pixel spacings. The view 60 bands down path 11 (top 10 %, about 1e-85): 16 flips in
-// one row, by up to 110 steps and at up to 2e-3 pixel spacings.
+// one row, by up to 110 steps and at up to 2e-3 pixel spacings. 30 bands down path 12 (about
+// 1e-44, every pixel inside, the reference escaping at the limit): the whole of row 21 escapes at
+// the limit in plain double, 5.9e4 pixel spacings from any change; the bound makes every pixel
+// unsure and double-double settles them all.
 const FlipCase FlipCases[] = {
     {"band path 1 step 39",
      {"-0.984092494164158344242470747274732078428645837630285074737788",
@@ -58,6 +62,12 @@ const FlipCase FlipCases[] = {
      48,
      32,
      {5, 1}},
+    {"band path 12 step 29",
+     {"0.3511279165181218908480271835049639543502661679", "0.3511279165181218908480271835049639543502789188",
+      "0.09753339916440383281399727118660074702144", "0.09753339916440383281399727118660074890222", 10000, 0},
+     48,
+     32,
+     {0, 21}},
 };
 
 TEST(DeepCertification, CatchesThePlainKernelsFlips) {
@@ -82,21 +92,23 @@ TEST(DeepCertification, CatchesThePlainKernelsFlips) {
     const OracleSummary summary = CheckAgainstOracle(oracle, certified, c.Width, changed, 2);
     EXPECT_TRUE(summary.Wrong.empty());
     EXPECT_GE(certifiedStats.UnsurePixels, changed.size());
-    EXPECT_GE(certifiedStats.ExactPixels, 1u);
     EXPECT_EQ(plainStats.UnsurePixels, certifiedStats.UnsurePixels);
     EXPECT_EQ(plainStats.ExactPixels, 0u);
   }
 }
 
-TEST(DeepCertification, UnsurePixelsComeOutTheSameOnOneAndTwoThreads) {
-  const FlipCase &c = FlipCases[1];
-  DeepStats one;
-  DeepStats two;
-  EXPECT_EQ(Counts(c.View, c.Width, c.Height, 1, true, one), Counts(c.View, c.Width, c.Height, 2, true, two));
-  EXPECT_GT(one.ExactPixels, 0u);
-  EXPECT_EQ(one.UnsurePixels, two.UnsurePixels);
-  EXPECT_EQ(one.ExactPixels, two.ExactPixels);
-  EXPECT_EQ(one.Steps, two.Steps);
+TEST(DeepCertification, ExactCountIsTheOraclesAtTheOrbitPrecision) {
+  // The last resort for an unsure pixel: its own point in MPFR at b + 64 bits, the oracle's middle count.
+  for (const FlipCase &c : FlipCases) {
+    SCOPED_TRACE(c.Name);
+    ExactBounds bounds;
+    ReadBounds(bounds, c.View);
+    const DeepOracle oracle(c.View, c.Width, c.Height);
+    const std::int64_t bits = PrecisionOf(c.View, c.Width, c.Height).OrbitBits;
+    for (const PixelAt at : {c.Flipped, PixelAt{0, 0}, PixelAt{c.Width - 1, c.Height / 2}})
+      EXPECT_EQ(ExactPixelCount(bounds, at.X, at.Y, c.Width, c.Height, bits, c.View.Limit, nullptr),
+                oracle.Pixel(at.X, at.Y).Counts[1]);
+  }
 }
 
 } // namespace

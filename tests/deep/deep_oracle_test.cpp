@@ -57,10 +57,10 @@ DeepView Around(const char *re, const char *im, const char *width, std::int32_t 
 }
 
 std::vector<std::int32_t> EngineCounts(const DeepView &view, std::int32_t width, std::int32_t height,
-                                       DeepStats &stats) {
+                                       DeepStats &stats, std::int32_t threads = 2) {
   std::vector<std::int32_t> counts(static_cast<std::size_t>(width) * height);
   DeepControl control;
-  control.Threads = 2;
+  control.Threads = threads;
   const DeepResult result =
       RenderDeepCounts({view, width, height}, control, [&](std::int32_t row, const std::int32_t *c) {
         std::copy(c, c + width, counts.begin() + static_cast<std::ptrdiff_t>(row) * width);
@@ -113,6 +113,19 @@ TEST(DeepOracleViews, SpiralArmsWherePlainPerturbationFails) {
   // Without rebasing, 224 of these 96x64 pixels come out wrong.
   ExpectAgreement("seahorse spiral arms 1e-14",
                   Around(SeahorseRe, SeahorseIm, "1e-14", 96, 64, "0.3", "0.2", 10000), 96, 64, 200);
+}
+
+TEST(DeepOracleViews, UnsurePixelsComeOutTheSameOnOneAndTwoThreads) {
+  // Of this view's unsure pixels most are cleared in double-double, a few counted in MPFR.
+  const DeepView view = Around(SeahorseRe, SeahorseIm, "1e-14", 96, 64, "0.3", "0.2", 10000);
+  DeepStats one;
+  DeepStats two;
+  EXPECT_EQ(EngineCounts(view, 96, 64, one, 1), EngineCounts(view, 96, 64, two, 2));
+  EXPECT_GT(one.ExactPixels, 0u);
+  EXPECT_GT(one.UnsurePixels, one.ExactPixels);
+  EXPECT_EQ(one.UnsurePixels, two.UnsurePixels);
+  EXPECT_EQ(one.ExactPixels, two.ExactPixels);
+  EXPECT_EQ(one.Steps, two.Steps);
 }
 
 TEST(DeepOracleViews, BesideAMinibrot) {
