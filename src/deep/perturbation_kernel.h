@@ -135,6 +135,12 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
   Real growth{}; // 2 |z| (1 + 2^-41) of the previous z
   Real fr{};     // dz/dc
   Real fi{};
+  // Outside these the test is certain without computing its doubt: with E <= 2^-22 and |d|1 <= 2^8,
+  // delta < 2^-21 + 2^-51 |z|, so the doubt is below 2^-18 for |z| <= 3 and below 5/9 |z|^2 <=
+  // |z|^2 - 4 above.
+  const Real nearFour = ToReal(0x1p-10, dcr);
+  const Real smallError = ToReal(0x1p-22, dcr);
+  const Real smallOffset = ToReal(0x1p8, dcr);
   bool unsure = false;
   std::int32_t m = 0;
   for (std::int32_t n = 1; n <= limit; ++n) {
@@ -160,9 +166,12 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
     const Real z2 = zr * zr + zi * zi;
     const Real r = Sqrt(z2);
     dAbs = nAbs;
-    const Real delta = error + Scaled(r + dAbs, -51 - finer);
-    const Real doubt = (GrowthOf(r) + delta) * delta + Scaled(z2, -51 - finer);
-    if (!MagnitudeLess(doubt, Abs(z2 - four))) {
+    const Real margin = Abs(z2 - four);
+    const bool look = MagnitudeLess(margin, nearFour) || MagnitudeLess(smallError, error) ||
+                      MagnitudeLess(smallOffset, dAbs);
+    const Real delta = look ? error + Scaled(r + dAbs, -51 - finer) : Real{};
+    const Real doubt = look ? (GrowthOf(r) + delta) * delta + Scaled(z2, -51 - finer) : Real{};
+    if (look && !MagnitudeLess(doubt, margin)) {
       unsure = true;
       if constexpr (WithDerivative) {
         // ratio = doubt / (2 (|z| - delta) |dz/dc|), judged only while delta < |z| / 2.
@@ -186,7 +195,7 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
       dr = zr;
       di = zi;
       dAbs = Abs(zr) + Abs(zi);
-      error = delta;
+      error = look ? delta : error + Scaled(r + nAbs, -51 - finer);
       m = 0;
       ++tally.Rebases;
     }
