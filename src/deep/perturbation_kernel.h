@@ -34,7 +34,9 @@
 // the last term for the reference orbit's own roundings in MPFR (below
 // 2^-(b + 58) a step). The slack (8 u for 4.01 u, 2^-41 on the growth) also
 // covers E's own roundings, a few u relative a step. The wide type rounds
-// each operation as double does, only without underflow. The computed z is
+// each operation as double does, only without underflow (in double, Fixed is
+// at least 2^-1068, above a step's subnormal roundings); a double-double's
+// operations are within 2^-101, so its constants are 2^-48 of these. The computed z is
 // then within delta = E' + 2^-51 (|z| + |d'|1) of the exact one (the stored Z'
 // and the sum each round once), and its |z|^2 within (2 |z| + delta) delta +
 // 2^-51 |z|^2 of the exact |z|^2 (with 2^-41 of slack on 2 |z|). An escape test
@@ -44,7 +46,7 @@
 // The same loop can carry dz/dc (dz(k+1)/dc = 2 z(k) dz(k)/dc + 1) to judge
 // an unsure pixel: at each unsure test it keeps the worst ratio of the
 // uncertainty of |z|^2 to 2 |z| |dz/dc|, the distance in c by which a settled
-// pixel's |z|^2 keeps away from 4 per pixel spacing (see RatioIsSafe).
+// pixel's |z|^2 keeps away from 4 (see unsure_pixels.h).
 
 #include <atomic>
 #include <cstdint>
