@@ -16,6 +16,9 @@ struct DeepControl {
   // Told the reference orbit's progress (0..1) every few thousand steps, on the calling thread.
   std::function<void(double)> OrbitProgress;
   std::uint64_t MemoryBudget = DefaultMemoryBudget;
+  // Off only to measure what the certification catches: unsure pixels then keep
+  // their perturbed counts, which may be wrong.
+  bool JudgeUnsurePixels = true;
 
   bool Cancelled() const { return Cancel != nullptr && Cancel->load(std::memory_order_relaxed); }
 };

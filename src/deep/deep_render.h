@@ -1,7 +1,8 @@
 #pragma once
 // A deep picture's escape counts, row by row: the precision, the memory check,
 // the reference orbit, the pixel offsets, then every pixel by perturbation on
-// the control's threads. Rows reach the caller in order from the top, on the
+// the control's threads, each pixel's count certified against the exact one
+// (see perturbation_kernel.h and unsure_pixels.h). Rows reach the caller in order from the top, on the
 // calling thread; colouring them (schemes, noise) is the caller's, exactly as
 // for the single model's counts.
 
@@ -28,6 +29,10 @@ struct DeepStats {
   double PixelSeconds = 0.0; // the rows, from the first worker's start to the last row delivered
   std::uint64_t Steps = 0;   // iterations of every pixel (the sum of min(count, M))
   std::uint64_t Rebases = 0;
+  // Pixels whose error bound could not decide an escape test; of those, the
+  // ones the derivative could not clear either, counted again in MPFR.
+  std::uint64_t UnsurePixels = 0;
+  std::uint64_t ExactPixels = 0;
 };
 
 struct DeepResult {

@@ -11,6 +11,13 @@ namespace {
 
 double Nearest(mpq_srcptr value, double) { return NearestDouble(value); }
 WideFloat Nearest(mpq_srcptr value, const WideFloat &) { return NearestWide(value); }
+DoubleDouble Nearest(mpq_srcptr value, const DoubleDouble &) {
+  const double hi = NearestDouble(value);
+  Mpq rest;
+  mpq_set_d(rest.get(), hi);
+  mpq_sub(rest.get(), value, rest.get());
+  return {hi, NearestDouble(rest.get())};
+}
 
 template <class Real>
 bool AxisOffsets(mpq_srcptr lower, mpq_srcptr upper, std::int32_t size, mpfr_srcptr reference,
@@ -51,6 +58,12 @@ bool ComputePixelOffsets(const DeepView &view, std::int32_t width, std::int32_t 
 bool ComputePixelOffsets(const DeepView &view, std::int32_t width, std::int32_t height,
                          const DeepPrecision &precision, const DeepControl &control,
                          PixelOffsets<WideFloat> &out) {
+  return Offsets(view, width, height, precision, control, out);
+}
+
+bool ComputePixelOffsets(const DeepView &view, std::int32_t width, std::int32_t height,
+                         const DeepPrecision &precision, const DeepControl &control,
+                         PixelOffsets<DoubleDouble> &out) {
   return Offsets(view, width, height, precision, control, out);
 }
 

@@ -11,6 +11,7 @@
 #include "deep/deep_control.h"
 #include "deep/deep_precision.h"
 #include "deep/deep_view.h"
+#include "deep/double_double.h"
 #include "deep/wide_float.h"
 
 namespace vortelia::deep {
@@ -27,5 +28,9 @@ bool ComputePixelOffsets(const DeepView &view, std::int32_t width, std::int32_t 
 bool ComputePixelOffsets(const DeepView &view, std::int32_t width, std::int32_t height,
                          const DeepPrecision &precision, const DeepControl &control,
                          PixelOffsets<WideFloat> &out);
+// Rounded to double-double: Hi the nearest double, Lo the nearest double to the rest.
+bool ComputePixelOffsets(const DeepView &view, std::int32_t width, std::int32_t height,
+                         const DeepPrecision &precision, const DeepControl &control,
+                         PixelOffsets<DoubleDouble> &out);
 
 } // namespace vortelia::deep

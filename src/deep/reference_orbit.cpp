@@ -97,4 +97,9 @@ bool ComputeReferenceOrbit(const DeepView &view, const DeepPrecision &precision,
   return Iterate(view, precision, control, out);
 }
 
+bool ComputeReferenceOrbit(const DeepView &view, const DeepPrecision &precision, const DeepControl &control,
+                           ReferenceOrbit<DoubleDouble> &out) {
+  return Iterate(view, precision, control, out);
+}
+
 } // namespace vortelia::deep

@@ -16,6 +16,7 @@
 #include "deep/deep_control.h"
 #include "deep/deep_precision.h"
 #include "deep/deep_view.h"
+#include "deep/double_double.h"
 #include "deep/wide_float.h"
 
 namespace vortelia::deep {
@@ -38,5 +39,8 @@ bool ComputeReferenceOrbit(const DeepView &view, const DeepPrecision &precision,
                            ReferenceOrbit<double> &out);
 bool ComputeReferenceOrbit(const DeepView &view, const DeepPrecision &precision, const DeepControl &control,
                            ReferenceOrbit<WideFloat> &out);
+// The same orbit to double-double, for the second look at unsure pixels.
+bool ComputeReferenceOrbit(const DeepView &view, const DeepPrecision &precision, const DeepControl &control,
+                           ReferenceOrbit<DoubleDouble> &out);
 
 } // namespace vortelia::deep

@@ -3,7 +3,7 @@
 // offsets below double's range. A value is Mantissa x 2^Exponent with
 // 1 <= |Mantissa| < 2, or zero (Mantissa 0, Exponent ZeroExponent).
 //
-// Only +, - and x, each the correctly rounded result of its exact value at
+// Only +, -, x, / and square roots, each the correctly rounded result of its exact value at
 // 53 bits (as MPFR would round it with an unbounded exponent): a product is
 // one double product scaled exactly, a sum one double sum of mantissas
 // aligned by an exact power of 2. Normalising reads and writes the bits of
@@ -52,6 +52,10 @@ inline WideFloat MakeWide(double m, std::int64_t e) {
 
 inline WideFloat ToWide(double value) { return MakeWide(value, 0); }
 
+// A double as a value of the type of the second argument.
+inline double ToReal(double value, double) { return value; }
+inline WideFloat ToReal(double value, const WideFloat &) { return ToWide(value); }
+
 // The nearest double (ties to even), subnormals and infinities included.
 inline double ToDouble(const WideFloat &value) {
   using namespace wide_detail;
@@ -88,6 +92,32 @@ inline WideFloat Twice(const WideFloat &value) {
   return value.Mantissa == 0.0 ? value : WideFloat{value.Mantissa, value.Exponent + 1};
 }
 inline double Twice(double value) { return value + value; }
+
+// value x 2^k, exactly (k within +/-2^40).
+inline WideFloat Scaled(const WideFloat &value, std::int64_t k) {
+  return value.Mantissa == 0.0 ? value : WideFloat{value.Mantissa, value.Exponent + k};
+}
+inline double Scaled(double value, std::int64_t k) { return value * wide_detail::PowerOfTwo(k); }
+
+inline WideFloat Abs(const WideFloat &value) {
+  return WideFloat{value.Mantissa < 0.0 ? -value.Mantissa : value.Mantissa, value.Exponent};
+}
+inline double Abs(double value) { return value < 0.0 ? -value : value; }
+
+// The correctly rounded quotient: one double division of the mantissas, scaled exactly.
+inline WideFloat operator/(const WideFloat &a, const WideFloat &b) {
+  return MakeWide(a.Mantissa / b.Mantissa, a.Exponent - b.Exponent);
+}
+
+// The correctly rounded square root of a value that is not negative: one double
+// square root of the mantissa (doubled for an odd exponent), scaled exactly.
+inline WideFloat Sqrt(const WideFloat &value) {
+  if (value.Mantissa == 0.0) return value;
+  const bool odd = (value.Exponent & 1) != 0;
+  const double root = __builtin_sqrt(odd ? value.Mantissa + value.Mantissa : value.Mantissa);
+  return MakeWide(root, (value.Exponent - (odd ? 1 : 0)) / 2);
+}
+inline double Sqrt(double value) { return __builtin_sqrt(value); }
 
 // a < b for values that are not negative (squared magnitudes).
 inline bool MagnitudeLess(const WideFloat &a, const WideFloat &b) {

@@ -16,10 +16,9 @@
 
 #include <algorithm>
 #include <iostream>
-#include <random>
 
+#include "band_path.h"
 #include "deep/deep_render.h"
-#include "deep/derived_view.h"
 #include "deep/exact_decimal.h"
 #include "deep_oracle.h"
 
@@ -58,10 +57,10 @@ DeepView Around(const char *re, const char *im, const char *width, std::int32_t 
 }
 
 std::vector<std::int32_t> EngineCounts(const DeepView &view, std::int32_t width, std::int32_t height,
-                                       DeepStats &stats) {
+                                       DeepStats &stats, std::int32_t threads = 2) {
   std::vector<std::int32_t> counts(static_cast<std::size_t>(width) * height);
   DeepControl control;
-  control.Threads = 2;
+  control.Threads = threads;
   const DeepResult result =
       RenderDeepCounts({view, width, height}, control, [&](std::int32_t row, const std::int32_t *c) {
         std::copy(c, c + width, counts.begin() + static_cast<std::ptrdiff_t>(row) * width);
@@ -84,7 +83,8 @@ std::vector<std::int32_t> ExpectAgreement(const std::string &name, const DeepVie
             << (stats.Precision.Wide ? " wide" : " double") << ", orbit " << stats.OrbitLength
             << (stats.OrbitEscaped ? " escaped" : "") << ", rebases " << stats.Rebases << "; checked "
             << summary.Checked << ", settled " << summary.Settled << ", agreeing " << summary.Agreeing
-            << ", unsettled differences " << summary.Unsettled.size() << "\n";
+            << ", unsettled differences " << summary.Unsettled.size() << "; unsure " << stats.UnsurePixels
+            << ", counted in MPFR " << stats.ExactPixels << "\n";
   for (const OracleDifference &d : summary.Wrong)
     ADD_FAILURE() << name << ": pixel (" << d.Pixel.X << ", " << d.Pixel.Y << ") engine " << d.Engine
                   << ", oracle " << d.Oracle.Count << ", distance " << d.Oracle.Distance << " pixel spacings";
@@ -113,6 +113,19 @@ TEST(DeepOracleViews, SpiralArmsWherePlainPerturbationFails) {
   // Without rebasing, 224 of these 96x64 pixels come out wrong.
   ExpectAgreement("seahorse spiral arms 1e-14",
                   Around(SeahorseRe, SeahorseIm, "1e-14", 96, 64, "0.3", "0.2", 10000), 96, 64, 200);
+}
+
+TEST(DeepOracleViews, UnsurePixelsComeOutTheSameOnOneAndTwoThreads) {
+  // Of this view's unsure pixels most are cleared in double-double, a few counted in MPFR.
+  const DeepView view = Around(SeahorseRe, SeahorseIm, "1e-14", 96, 64, "0.3", "0.2", 10000);
+  DeepStats one;
+  DeepStats two;
+  EXPECT_EQ(EngineCounts(view, 96, 64, one, 1), EngineCounts(view, 96, 64, two, 2));
+  EXPECT_GT(one.ExactPixels, 0u);
+  EXPECT_GT(one.UnsurePixels, one.ExactPixels);
+  EXPECT_EQ(one.UnsurePixels, two.UnsurePixels);
+  EXPECT_EQ(one.ExactPixels, two.ExactPixels);
+  EXPECT_EQ(one.Steps, two.Steps);
 }
 
 TEST(DeepOracleViews, BesideAMinibrot) {
@@ -162,30 +175,15 @@ TEST(DeepOracleViews, ShapesAndMirrors) {
 
 // 40 bands of 1/24 of a 48x32 picture from the default view (to about 1e-55 .. 1e-60), each at a
 // random pixel among the top share of the escaping counts; checked after 20 and 40 bands.
-void ExpectBandPath(std::uint64_t seed, std::size_t topPercent) {
-  constexpr std::int32_t width = 48;
-  constexpr std::int32_t height = 32;
-  DeepView view = DefaultDeepView();
-  view.Limit = 10000;
-  std::mt19937_64 random(seed);
-  for (int step = 0; step < 40; ++step) {
-    DeepStats stats;
-    const std::vector<std::int32_t> counts = EngineCounts(view, width, height, stats);
-    std::vector<std::pair<std::int32_t, std::int32_t>> escaping;
-    for (std::int32_t i = 0; i < width * height; ++i)
-      if (counts[static_cast<std::size_t>(i)] <= view.Limit)
-        escaping.push_back({counts[static_cast<std::size_t>(i)], i});
-    ASSERT_FALSE(escaping.empty());
-    std::sort(escaping.begin(), escaping.end());
-    const std::size_t top = escaping.size() * (100 - topPercent) / 100;
-    const std::int32_t pixel = escaping[top + random() % (escaping.size() - top)].second;
-    const std::int32_t x = pixel % width - 1;
-    const std::int32_t y = pixel / width - 1;
-    view = ZoomDeepView(view, x, y, x + 2, y + 2, width, height);
+void ExpectBandPath(std::uint64_t seed, std::int32_t topPercent) {
+  BandPath path;
+  path.Seed = seed;
+  path.TopPercent = topPercent;
+  EXPECT_TRUE(WalkBandPath(path, [&](std::int32_t step, const DeepView &view) {
     if (step == 19 || step == 39)
-      ExpectAgreement("band path " + std::to_string(seed) + " step " + std::to_string(step), view, width,
-                      height, 300);
-  }
+      ExpectAgreement("band path " + std::to_string(seed) + " step " + std::to_string(step), view, path.Width,
+                      path.Height, 300);
+  }));
 }
 
 TEST(DeepOracleViews, RandomBandPathsTo1e60) {
@@ -193,12 +191,12 @@ TEST(DeepOracleViews, RandomBandPathsTo1e60) {
   ExpectBandPath(3, 10);
 }
 
-// A known fault, kept visible: at the end of this path (width 2e-61, counts 4000-4700) pixel
-// (8, 27) comes out 4603 where the oracle settles 4602 at 5.3e-7 pixel spacings. The pixel's
+// At the end of this path (width 2e-61, counts 4000-4700) pixel (8, 27) came out 4603 where the
+// oracle settles 4602 at 5.3e-7 pixel spacings, before the kernel bounded its error: the pixel's
 // orbit leaves the reference's (|d| about 0.37 at step 4323, rebased) while its neighbours are
-// still within about 1e-8 of each other: double's absolute error there is worth 1e-8 spacings,
-// and it grows to a wrong count. Run with --gtest_also_run_disabled_tests.
-TEST(DeepOracleViews, DISABLED_BandPathWhereAPixelLeavesTheReferenceEarly) { ExpectBandPath(1, 2); }
+// still within about 1e-8 of each other, so double's absolute error there is worth 1e-8 spacings,
+// and it grows to a wrong count.
+TEST(DeepOracleViews, BandPathWhereAPixelLeavesTheReferenceEarly) { ExpectBandPath(1, 2); }
 
 } // namespace
 } // namespace vortelia::deep
