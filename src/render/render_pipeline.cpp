@@ -91,15 +91,17 @@ void RenderPipeline::PrintStats(const std::function<void()> &runLines,
   runLines();
   if (deepStats_) {
     const deep::DeepStats &stats = *deepStats_;
-    std::fprintf(stderr,
-                 "reference orbit seconds: %.3f\npixel seconds: %.3f\npixel steps: %llu\nrebases: %llu\n"
-                 "precision: b = %lld, reference orbit at %lld bits, pixels in %s\n"
-                 "reference orbit: %d steps%s\n",
-                 stats.OrbitSeconds, stats.PixelSeconds, static_cast<unsigned long long>(stats.Steps),
-                 static_cast<unsigned long long>(stats.Rebases), static_cast<long long>(stats.Precision.Bits),
-                 static_cast<long long>(stats.Precision.OrbitBits),
-                 stats.Precision.Wide ? "the wide type" : "double", stats.OrbitLength,
-                 stats.OrbitEscaped ? ", escaped" : "");
+    std::fprintf(
+        stderr,
+        "reference orbit seconds: %.3f\npixel seconds: %.3f\npixel steps: %llu\nrebases: %llu\n"
+        "pixels judged again: %llu, of them counted in MPFR: %llu\n"
+        "precision: b = %lld, reference orbit at %lld bits, pixels in %s\n"
+        "reference orbit: %d steps%s\n",
+        stats.OrbitSeconds, stats.PixelSeconds, static_cast<unsigned long long>(stats.Steps),
+        static_cast<unsigned long long>(stats.Rebases), static_cast<unsigned long long>(stats.UnsurePixels),
+        static_cast<unsigned long long>(stats.ExactPixels), static_cast<long long>(stats.Precision.Bits),
+        static_cast<long long>(stats.Precision.OrbitBits), stats.Precision.Wide ? "the wide type" : "double",
+        stats.OrbitLength, stats.OrbitEscaped ? ", escaped" : "");
   }
   if (rowsAhead_)
     std::fprintf(stderr, "executed steps: %llu\n",

@@ -376,7 +376,7 @@ TEST_F(DeepCommand, StatsReportTheOrbitThePixelsAndTheirRebases) {
   ASSERT_EQ(outcome.Status, 0) << outcome.Err;
   for (const char *line :
        {"\nreference orbit seconds: ", "\npixel seconds: ", "\npixel steps: ", "\nrebases: ",
-        "\nprecision: b = 4, reference orbit at 68 bits, pixels in double\n",
+        "\npixels judged again: ", "\nprecision: b = 4, reference orbit at 68 bits, pixels in double\n",
         "\nreference orbit: 512 steps\n", "\nengine: deep (1 thread)\n"})
     EXPECT_NE(outcome.Err.find(line), std::string::npos) << line << " is missing from\n" << outcome.Err;
 }
