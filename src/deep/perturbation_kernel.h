@@ -143,6 +143,7 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
   const Real nearFour = ToReal(0x1p-10, dcr);
   const Real smallError = ToReal(0x1p-22, dcr);
   const Real smallOffset = ToReal(0x1p8, dcr);
+  const Real errorCap = ToReal(0x1p32, dcr);
   bool unsure = false;
   std::int32_t m = 0;
   for (std::int32_t n = 1; n <= limit; ++n) {
@@ -154,6 +155,10 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
     const Real nAbs = Abs(nr) + Abs(ni);
     error = (growth + error) * error +
             (Scaled(a * (error + dAbs), -50 - finer) + (Scaled(nAbs, -52 - finer) + fixed));
+    // Past 2^32 the bound squares itself every step; held there it still
+    // leaves every escape test undecided (the doubt exceeds 2^64), and the
+    // wide type's exponent cannot overflow.
+    if (MagnitudeLess(errorCap, error)) error = errorCap;
     if constexpr (WithDerivative) {
       const Real gr = Twice(zr * fr - zi * fi) + one;
       const Real gi = Twice(zr * fi + zi * fr);
