@@ -11,15 +11,17 @@
 // Newton's method in MPFR), and near the copy a point's count is about p times
 // the count of the matching point of the set. So a seahorse-valley view of the
 // set with counts c, mapped into the copy (c = nucleus + size C), has counts
-// of about p c at 16^-p times the width:
+// of about p c at 16^-p times the width. The counts below are at full size:
+// the share at the limit, then 10%/50%/90% of the escaped.
 //
-//   name             p    view in the copy's coordinates (centre, width)   counts at 192x108 (380x239)
-//   seahorse-1e-30   23   -0.75037109375 + 0.015708984375i, 1.5625e-5      11.1% at the limit; min 4877,
-//   10%/50%/90% 9303/14026/32799 seahorse-1e-100  81   -0.74680390625 + 0.10985576171875i, 3.90625e-5   1.3%
-//   at the limit; min 6099, 10%/50%/90% 8145/12696/26711 seahorse-1e-300  248  -0.74670625 +
-//   0.1099265625i, 6.25e-4             4.6% at the limit; min 12057, 10%/50%/90% 15257/16802/24556
-//   window-1e-100    81   -1.99995 + 0i, 5.8e-5                            none at the limit 4096; 1378-2230,
-//   median 1506
+//   name             p    the view in the copy's coordinates      counts
+//   seahorse-1e-30   23   -0.75037109375 + 0.015708984375i        11.2%, 9293/14023/32822
+//                         width 1.5625e-5
+//   seahorse-1e-100  81   -0.74680390625 + 0.10985576171875i      1.2%, 8153/12707/26548
+//                         width 3.90625e-5
+//   seahorse-1e-300  248  -0.74670625 + 0.1099265625i             4.6%, 15189/16798/24713
+//                         width 6.25e-4
+//   window-1e-100    81   -1.99995 + 0i, width 5.8e-5             none (limit 4096), 1428/1506/1701
 //
 // The set's views were picked with `vortelia-deep-view-finder zoom` (steps of
 // 4x towards the escaped pixel of the highest count under a cap, starting in
