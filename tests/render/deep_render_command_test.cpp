@@ -22,6 +22,7 @@
 #include "engine/noise_source.h"
 #include "picture/view_png.h"
 #include "support/case_name.h"
+#include "support/png_texts.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -151,23 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeepCase{"OnePixel", {"-0.75", "-0.75", "0.1", "0.1", 100000, 2}, 1, 1, 1}),
     ::vortelia::testing::ByName());
 
-// The texts of a PNG's tEXt chunks, "key=value" a line.
-std::string TextChunks(const std::string &png) {
-  std::string texts;
-  for (std::size_t at = 8; at + 8 <= png.size();) {
-    const std::size_t length = (std::size_t{static_cast<unsigned char>(png[at])} << 24) |
-                               (std::size_t{static_cast<unsigned char>(png[at + 1])} << 16) |
-                               (std::size_t{static_cast<unsigned char>(png[at + 2])} << 8) |
-                               static_cast<unsigned char>(png[at + 3]);
-    if (png.compare(at + 4, 4, "tEXt") == 0) {
-      std::string chunk = png.substr(at + 8, length);
-      chunk[chunk.find('\0')] = '=';
-      texts += chunk + "\n";
-    }
-    at += 12 + length;
-  }
-  return texts;
-}
+using testing::TextChunks;
 
 TEST_F(DeepCommand, SavedPictureCarriesItsTextsAndIsDrawnAgainExactly) {
   const std::string saved = File("deep.png").string();

@@ -24,6 +24,7 @@
 #include "engine/noise_source.h"
 #include "support/case_name.h"
 #include "support/noise_steps.h"
+#include "support/png_texts.h"
 #include "support/program_run.h"
 #include "support/reference.h"
 #include "support/temp_dir.h"
@@ -392,23 +393,7 @@ TEST_F(RenderCommand, SaysSoWhenNothingIsWritten) {
   }
 }
 
-// The texts of a PNG's tEXt chunks, "key=value" a line, values as stored (Latin-1).
-std::string TextChunks(const std::string &png) {
-  std::string texts;
-  for (std::size_t at = 8; at + 8 <= png.size();) {
-    const std::size_t length = (std::size_t{static_cast<unsigned char>(png[at])} << 24) |
-                               (std::size_t{static_cast<unsigned char>(png[at + 1])} << 16) |
-                               (std::size_t{static_cast<unsigned char>(png[at + 2])} << 8) |
-                               static_cast<unsigned char>(png[at + 3]);
-    if (png.compare(at + 4, 4, "tEXt") == 0) {
-      std::string chunk = png.substr(at + 8, length);
-      chunk[chunk.find('\0')] = '=';
-      texts += chunk + "\n";
-    }
-    at += 12 + length;
-  }
-  return texts;
-}
+using testing::TextChunks;
 
 TEST_F(RenderCommand, PngCarriesTheViewAndTheNoiseItStartedFrom) {
   const Outcome outcome =
