@@ -228,38 +228,29 @@ PictureFileError::PictureFileError(PictureFault fault, std::string path, std::st
       path_(std::move(path)), key_(std::move(key)), value_(std::move(value)), systemError_(systemError) {}
 
 ViewTexts TextsOfView(const PictureRequest &picture) {
+  // The bounds in the picture's model; a deep picture names its model first.
+  ViewTexts texts{{view_keys::Software, std::string("Vortelia ") + Version}};
   if (picture.Deep) {
     const DeepBounds &deep = *picture.Deep;
-    ViewTexts texts{
-        {view_keys::Software, std::string("Vortelia ") + Version},
-        {view_keys::Model, DeepModelName},
-        {view_keys::DeepXmin, deep.Xmin},
-        {view_keys::DeepXmax, deep.Xmax},
-        {view_keys::DeepYmin, deep.Ymin},
-        {view_keys::DeepYmax, deep.Ymax},
-        {view_keys::Limit, std::to_string(picture.View.Limit)},
-        {view_keys::Scheme, std::string(SchemeName(picture.View.Scheme))},
-        {view_keys::SchemeIndex, std::to_string(picture.View.Scheme)},
-        {view_keys::Size, std::to_string(picture.Width) + "x" + std::to_string(picture.Height)},
-        {view_keys::Version, Version},
-    };
-    if (picture.NoiseState) texts.emplace_back(view_keys::NoiseState, std::to_string(*picture.NoiseState));
-    return texts;
+    texts.insert(texts.end(), {{view_keys::Model, DeepModelName},
+                               {view_keys::DeepXmin, deep.Xmin},
+                               {view_keys::DeepXmax, deep.Xmax},
+                               {view_keys::DeepYmin, deep.Ymin},
+                               {view_keys::DeepYmax, deep.Ymax}});
+  } else {
+    const DecimalSeparator point = DecimalSeparator::Point();
+    const ViewBounds &bounds = picture.View.Bounds;
+    texts.insert(texts.end(), {{view_keys::Xmin, FormatBound(bounds.Xmin, point)},
+                               {view_keys::Xmax, FormatBound(bounds.Xmax, point)},
+                               {view_keys::Ymin, FormatBound(bounds.Ymin, point)},
+                               {view_keys::Ymax, FormatBound(bounds.Ymax, point)}});
   }
-  const DecimalSeparator point = DecimalSeparator::Point();
-  const ViewBounds &bounds = picture.View.Bounds;
-  ViewTexts texts{
-      {view_keys::Software, std::string("Vortelia ") + Version},
-      {view_keys::Xmin, FormatBound(bounds.Xmin, point)},
-      {view_keys::Xmax, FormatBound(bounds.Xmax, point)},
-      {view_keys::Ymin, FormatBound(bounds.Ymin, point)},
-      {view_keys::Ymax, FormatBound(bounds.Ymax, point)},
-      {view_keys::Limit, std::to_string(picture.View.Limit)},
-      {view_keys::Scheme, std::string(SchemeName(picture.View.Scheme))},
-      {view_keys::SchemeIndex, std::to_string(picture.View.Scheme)},
-      {view_keys::Size, std::to_string(picture.Width) + "x" + std::to_string(picture.Height)},
-      {view_keys::Version, Version},
-  };
+  texts.insert(texts.end(),
+               {{view_keys::Limit, std::to_string(picture.View.Limit)},
+                {view_keys::Scheme, std::string(SchemeName(picture.View.Scheme))},
+                {view_keys::SchemeIndex, std::to_string(picture.View.Scheme)},
+                {view_keys::Size, std::to_string(picture.Width) + "x" + std::to_string(picture.Height)},
+                {view_keys::Version, Version}});
   if (picture.NoiseState) texts.emplace_back(view_keys::NoiseState, std::to_string(*picture.NoiseState));
   return texts;
 }

@@ -38,6 +38,7 @@ extern "C" {
 #include "render/render_options.h"
 #include "support/case_name.h"
 #include "support/noise_steps.h"
+#include "support/png_texts.h"
 #include "support/program_run.h"
 #include "support/reference.h"
 #include "support/temp_dir.h"
@@ -96,16 +97,10 @@ std::vector<std::string> Joined(std::vector<std::string> words, const std::vecto
 // The texts of a PNG's tEXt chunks by key, values as stored (Latin-1).
 std::map<std::string, std::string> TextChunks(const std::string &png) {
   std::map<std::string, std::string> texts;
-  for (std::size_t at = 8; at + 8 <= png.size();) {
-    const std::size_t length = (std::size_t{static_cast<unsigned char>(png[at])} << 24) |
-                               (std::size_t{static_cast<unsigned char>(png[at + 1])} << 16) |
-                               (std::size_t{static_cast<unsigned char>(png[at + 2])} << 8) |
-                               static_cast<unsigned char>(png[at + 3]);
-    if (png.compare(at + 4, 4, "tEXt") == 0) {
-      const std::string chunk = png.substr(at + 8, length);
-      texts[chunk.substr(0, chunk.find('\0'))] = chunk.substr(chunk.find('\0') + 1);
-    }
-    at += 12 + length;
+  std::istringstream lines(testing::TextChunks(png));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    texts[line.substr(0, equals)] = line.substr(equals + 1);
   }
   return texts;
 }
