@@ -12,24 +12,12 @@
 #include "deep/deep_render.h"
 #include "deep/exact_pixel.h"
 #include "deep_oracle.h"
+#include "engine_counts.h"
 
 namespace vortelia::deep {
 namespace {
 
-std::vector<std::int32_t> Counts(const DeepView &view, std::int32_t width, std::int32_t height,
-                                 std::int32_t threads, bool certified, DeepStats &stats) {
-  std::vector<std::int32_t> counts(static_cast<std::size_t>(width) * height, -1);
-  DeepControl control;
-  control.Threads = threads;
-  control.JudgeUnsurePixels = certified;
-  const DeepResult result =
-      RenderDeepCounts({view, width, height}, control, [&](std::int32_t row, const std::int32_t *c) {
-        std::copy(c, c + width, counts.begin() + static_cast<std::ptrdiff_t>(row) * width);
-      });
-  EXPECT_TRUE(result.Completed);
-  stats = result.Stats;
-  return counts;
-}
+using testing::EngineCounts;
 
 struct FlipCase {
   const char *Name;
@@ -75,8 +63,8 @@ TEST(DeepCertification, CatchesThePlainKernelsFlips) {
     SCOPED_TRACE(c.Name);
     DeepStats certifiedStats;
     DeepStats plainStats;
-    const auto certified = Counts(c.View, c.Width, c.Height, 2, true, certifiedStats);
-    const auto plain = Counts(c.View, c.Width, c.Height, 2, false, plainStats);
+    const auto certified = EngineCounts(c.View, c.Width, c.Height, certifiedStats, 2, true);
+    const auto plain = EngineCounts(c.View, c.Width, c.Height, plainStats, 2, false);
     const DeepOracle oracle(c.View, c.Width, c.Height);
     const OracleVerdict flipped = oracle.Pixel(c.Flipped.X, c.Flipped.Y);
     ASSERT_TRUE(flipped.Settled);

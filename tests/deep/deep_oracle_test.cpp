@@ -21,6 +21,7 @@
 #include "deep/deep_render.h"
 #include "deep/exact_decimal.h"
 #include "deep_oracle.h"
+#include "engine_counts.h"
 
 namespace vortelia::deep {
 namespace {
@@ -56,19 +57,7 @@ DeepView Around(const char *re, const char *im, const char *width, std::int32_t 
   return view;
 }
 
-std::vector<std::int32_t> EngineCounts(const DeepView &view, std::int32_t width, std::int32_t height,
-                                       DeepStats &stats, std::int32_t threads = 2) {
-  std::vector<std::int32_t> counts(static_cast<std::size_t>(width) * height);
-  DeepControl control;
-  control.Threads = threads;
-  const DeepResult result =
-      RenderDeepCounts({view, width, height}, control, [&](std::int32_t row, const std::int32_t *c) {
-        std::copy(c, c + width, counts.begin() + static_cast<std::ptrdiff_t>(row) * width);
-      });
-  EXPECT_TRUE(result.Completed);
-  stats = result.Stats;
-  return counts;
-}
+using testing::EngineCounts;
 
 // Checks a view; returns the engine's counts for further looks.
 std::vector<std::int32_t> ExpectAgreement(const std::string &name, const DeepView &view, std::int32_t width,
