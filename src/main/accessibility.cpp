@@ -9,7 +9,10 @@
 #include <QSizeGrip>
 #include <QToolButton>
 
+#include "deep/deep_limits.h"
+#include "deep/short_text.h"
 #include "engine/view_bounds.h"
+#include "main/deep_fields.h"
 #include "main/frm_main.h"
 #include "main/window_commands.h"
 #include "main/window_texts.h"
@@ -46,8 +49,18 @@ QString PictureDescription(const TfrmMain &form, const platform::PictureBox &pic
       return QStringLiteral("Resten av den senaste ritningen; startvyn \u00e4r vald");
     // Otherwise a render that failed part of the way: the rows it drew of its view.
   }
-  const ViewBounds view = form.Bounds();
   const DecimalSeparator &separator = form.Separator();
+  if (form.IsDeep()) {
+    // Texts of up to 20,000 characters, shortened as messages show them.
+    const auto text = [&separator](const std::string &bound) {
+      return QString::fromStdString(deep::ShortText(FieldTextOfDeep(bound, separator)));
+    };
+    const DeepBounds &view = form.DeepViewBounds();
+    return QStringLiteral(
+               "Djup zoom: Re c fr\u00e5n %1 till %2, Im c fr\u00e5n %3 \u00f6verst till %4 nederst")
+        .arg(text(view.Xmin), text(view.Xmax), text(view.Ymin), text(view.Ymax));
+  }
+  const ViewBounds view = form.Bounds();
   return QStringLiteral("Re c fr\u00e5n %1 till %2, Im c fr\u00e5n %3 \u00f6verst till %4 nederst")
       .arg(Bound(view.Xmin, separator), Bound(view.Xmax, separator), Bound(view.Ymin, separator),
            Bound(view.Ymax, separator));
@@ -82,11 +95,7 @@ void DescribeControls(const Ui::TfrmMain &ui, const TfrmMain &form) {
            QStringLiteral("Imagin\u00e4rdelen av c vid bildens \u00f6versta rad"));
   Describe(ui.txtYmax, QStringLiteral("Im c, nedre kant"),
            QStringLiteral("Imagin\u00e4rdelen av c vid bildens nedersta rad"));
-  Describe(ui.txtMaxIterations, QStringLiteral("Maximalt antal iterationer"),
-           QStringLiteral("H\u00f6gsta antalet steg f\u00f6r varje punkt, %1 till %2; pil upp och pil ned "
-                          "stegar")
-               .arg(MinLimit)
-               .arg(MaxLimit));
+  DescribeModel(ui, form);
   Describe(ui.UpDown1, QStringLiteral("Antal iterationer upp och ned"),
            QStringLiteral("Pilar som \u00f6kar eller minskar det maximala antalet iterationer med ett"));
   Describe(ui.UpDown1->UpButton(), QStringLiteral("\u00d6ka"),
@@ -132,6 +141,14 @@ void DescribeControls(const Ui::TfrmMain &ui, const TfrmMain &form) {
   ui.Label8->setBuddy(ui.txtYmax);
   ui.Label9->setBuddy(ui.txtMaxIterations);
   ui.Label10->setBuddy(ui.cmbColorScheme);
+}
+
+void DescribeModel(const Ui::TfrmMain &ui, const TfrmMain &form) {
+  Describe(ui.txtMaxIterations, QStringLiteral("Maximalt antal iterationer"),
+           QStringLiteral("H\u00f6gsta antalet steg f\u00f6r varje punkt, %1 till %2; pil upp och pil ned "
+                          "stegar")
+               .arg(MinLimit)
+               .arg(form.IsDeep() ? deep::MaxDeepLimit : MaxLimit));
 }
 
 } // namespace vortelia

@@ -16,5 +16,7 @@ class TfrmMain;
 // Describes the controls of the form's design `ui`; what they say of the
 // picture is read from `form` whenever it is asked for.
 void DescribeControls(const Ui::TfrmMain &ui, const TfrmMain &form);
+// The descriptions that depend on the model (the limit's range), again after a change of model.
+void DescribeModel(const Ui::TfrmMain &ui, const TfrmMain &form);
 
 } // namespace vortelia

@@ -7,9 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "deep/deep_limits.h"
+#include "deep/deep_view.h"
+#include "deep/derived_view.h"
+#include "deep/short_text.h"
 #include "engine/color_schemes.h"
 #include "engine/pixel_mapping.h"
 #include "main/accessibility.h"
+#include "main/deep_fields.h"
 #include "main/pixel_fonts.h"
 #include "main/render_run.h"
 #include "main/rubber_band.h"
@@ -60,6 +65,25 @@ float ReadBound(const QLineEdit *field, const DecimalSeparator &separator) {
   return StoreSingle(ParseBound(field->text().toStdString(), separator));
 }
 
+// A field's text as a deep bound, checked against the deep model's caps (`name` starts their messages).
+std::string ReadDeepBound(const QLineEdit *field, const char *name, const DecimalSeparator &separator) {
+  std::string text = DeepTextOfField(field->text().toStdString(), separator);
+  deep::CheckBoundText(name, text);
+  return text;
+}
+
+QString DeepFieldText(const std::string &text, const DecimalSeparator &separator) {
+  return QString::fromStdString(FieldTextOfDeep(text, separator));
+}
+
+DeepBounds DefaultDeepBounds() {
+  const deep::DeepView view = deep::DefaultDeepView();
+  return {view.Xmin, view.Xmax, view.Ymin, view.Ymax};
+}
+
+// The largest limit of a model.
+std::int32_t LimitCeiling(bool deep) { return deep ? deep::MaxDeepLimit : MaxLimit; }
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()) {
@@ -82,8 +106,15 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::
     button->setDefault(false);
   ui_->cmbColorScheme->setMaxVisibleItems(SchemeCount);
   platform::MakeDropDownList(ui_->cmbColorScheme, SchemeItemHeight);
-  for (QLineEdit *field : {ui_->txtXmin, ui_->txtXmax, ui_->txtYmin, ui_->txtYmax})
-    platform::ShowFullTextAsToolTip(field);
+  // A bound field's tooltip: its whole text; in the deep model, where a text
+  // may have 20,000 characters, shortened as messages show long texts.
+  for (QLineEdit *field : {ui_->txtXmin, ui_->txtXmax, ui_->txtYmin, ui_->txtYmax}) {
+    field->setToolTip(field->text());
+    connect(field, &QLineEdit::textChanged, this, [this, field](const QString &text) {
+      field->setToolTip(deep_ ? QString::fromStdString(deep::ShortText(text.toStdString())) : text);
+    });
+  }
+  deepBounds_ = DefaultDeepBounds();
   ui_->StatusBar1->SetPanels({
       {texts::ProductPanel, 121, Qt::AlignLeft, platform::PanelBevel::Lowered},
       {texts::CreditLine, 245, Qt::AlignRight, platform::PanelBevel::Lowered},
@@ -186,8 +217,10 @@ void TfrmMain::FormResize() {
   ui_->Panel1->move(layout.Panel);
 
   // The picture's size in the screen's pixels, which the render computes.
-  ui_->StatusBar1->SetPanelText(0, texts::PictureSize(ui_->PaintBox1->ToPixels(layout.Picture.width()),
-                                                      ui_->PaintBox1->ToPixels(layout.Picture.height())));
+  const int pixelsWide = ui_->PaintBox1->ToPixels(layout.Picture.width());
+  const int pixelsHigh = ui_->PaintBox1->ToPixels(layout.Picture.height());
+  ui_->StatusBar1->SetPanelText(0, deep_ ? texts::DeepPictureSize(pixelsWide, pixelsHigh)
+                                         : texts::PictureSize(pixelsWide, pixelsHigh));
   ui_->StatusBar1->SetPanelWidth(1, ui_->StatusBar1->width() - ui_->StatusBar1->Panel(0).Width - 20);
   ui_->StatusBar1->SetPanelWidth(2, 20);
 
@@ -216,6 +249,7 @@ void TfrmMain::ResetView() {
   ui_->PaintBox1->TextOut((W - w) / 2, (H - h) / 2, texts::StartScreen);
 
   SetView(DefaultBounds);
+  deepBounds_ = DefaultDeepBounds();
   ZoomEnabled = false;
   band_->Forget();
   // No rows of the start screen are drawn; a render that goes on counts again from its next refresh.
@@ -236,8 +270,26 @@ std::int32_t TfrmMain::Scheme() const {
 
 View TfrmMain::CurrentView() const { return {Bounds(), static_cast<std::int32_t>(MaxIterations), Scheme()}; }
 
-void TfrmMain::GoTo(const View &view) {
-  SetView(view.Bounds);
+KeptView TfrmMain::CurrentKeptView() const {
+  if (!deep_) return {CurrentView(), std::nullopt};
+  View view;
+  view.Limit = static_cast<std::int32_t>(MaxIterations);
+  view.Scheme = Scheme();
+  return {view, deepBounds_};
+}
+
+void TfrmMain::GoTo(const View &view) { GoTo(KeptView{view, std::nullopt}); }
+
+void TfrmMain::GoTo(const KeptView &kept) {
+  const View &view = kept.View;
+  if (kept.Deep)
+    deepBounds_ = *kept.Deep;
+  else
+    SetView(view.Bounds);
+  if (deep_ != kept.IsDeep()) {
+    deep_ = kept.IsDeep();
+    ShowModel();
+  }
   MaxIterations = view.LimitValue();
   {
     const QSignalBlocker quiet(ui_->cmbColorScheme);
@@ -255,19 +307,33 @@ void TfrmMain::ShowBounds(const ViewBounds &bounds) {
   ShowValues();
 }
 
+void TfrmMain::ShowDeepBounds(const DeepBounds &bounds) {
+  deepBounds_ = bounds;
+  ShowValues();
+}
+
 void TfrmMain::ShowValues() {
-  WriteText(ui_->txtXmin, FormatBoundText(Xmin, separator_));
-  WriteText(ui_->txtXmax, FormatBoundText(Xmax, separator_));
-  WriteText(ui_->txtYmin, FormatBoundText(Ymin, separator_));
-  WriteText(ui_->txtYmax, FormatBoundText(Ymax, separator_));
+  if (deep_) {
+    WriteText(ui_->txtXmin, DeepFieldText(deepBounds_.Xmin, separator_));
+    WriteText(ui_->txtXmax, DeepFieldText(deepBounds_.Xmax, separator_));
+    WriteText(ui_->txtYmin, DeepFieldText(deepBounds_.Ymin, separator_));
+    WriteText(ui_->txtYmax, DeepFieldText(deepBounds_.Ymax, separator_));
+  } else {
+    WriteText(ui_->txtXmin, FormatBoundText(Xmin, separator_));
+    WriteText(ui_->txtXmax, FormatBoundText(Xmax, separator_));
+    WriteText(ui_->txtYmin, FormatBoundText(Ymin, separator_));
+    WriteText(ui_->txtYmax, FormatBoundText(Ymax, separator_));
+  }
   const auto limit = static_cast<std::int32_t>(MaxIterations);
   ui_->UpDown1->SetPosition(limit);
   WriteText(ui_->txtMaxIterations, QString::number(limit));
+  // In the deep model the limit's tooltip holds the whole limit, which may be wider than its field.
+  ui_->txtMaxIterations->setToolTip(deep_ ? ui_->txtMaxIterations->text() : QString());
 }
 
 void TfrmMain::txtMaxIterationsChange() {
   const std::int32_t n = ParseLimit(ui_->txtMaxIterations->text().toStdString());
-  if (n >= MinLimit && n <= MaxLimit) MaxIterations = static_cast<float>(n);
+  if (n >= MinLimit && n <= LimitCeiling(deep_)) MaxIterations = static_cast<float>(n);
   ShowValues();
 }
 
@@ -332,6 +398,13 @@ void TfrmMain::EnableOtherButtons(bool enabled) {
 }
 
 void TfrmMain::ReadBounds() {
+  if (deep_) {
+    deepBounds_.Xmin = ReadDeepBound(ui_->txtXmin, "Xmin", separator_);
+    deepBounds_.Xmax = ReadDeepBound(ui_->txtXmax, "Xmax", separator_);
+    deepBounds_.Ymin = ReadDeepBound(ui_->txtYmin, "Ymin", separator_);
+    deepBounds_.Ymax = ReadDeepBound(ui_->txtYmax, "Ymax", separator_);
+    return;
+  }
   Xmin = ReadBound(ui_->txtXmin, separator_);
   Xmax = ReadBound(ui_->txtXmax, separator_);
   Ymin = ReadBound(ui_->txtYmin, separator_);
@@ -356,6 +429,20 @@ void TfrmMain::Image1MouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, in
   if (button == Qt::LeftButton) band_->Hold(false);
   if (button != Qt::LeftButton || !ZoomEnabled) return;
   band_->End(x, y);
+  if (deep_) {
+    const deep::DeepView view{deepBounds_.Xmin,
+                              deepBounds_.Xmax,
+                              deepBounds_.Ymin,
+                              deepBounds_.Ymax,
+                              static_cast<std::int32_t>(MaxIterations),
+                              Scheme()};
+    const deep::DeepView zoomed =
+        deep::ZoomDeepView(view, band_->X1(), band_->Y1(), band_->X2(), band_->Y2(),
+                           ui_->PaintBox1->PixelWidth(), ui_->PaintBox1->PixelHeight());
+    ShowDeepBounds({zoomed.Xmin, zoomed.Xmax, zoomed.Ymin, zoomed.Ymax});
+    cmdStartClick();
+    return;
+  }
   SetView(ZoomBounds(Bounds(), band_->X1(), band_->Y1(), band_->X2(), band_->Y2(),
                      ui_->PaintBox1->PixelWidth(), ui_->PaintBox1->PixelHeight()));
   ShowValues();
@@ -363,9 +450,82 @@ void TfrmMain::Image1MouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, in
 }
 
 void TfrmMain::ResetClick() {
+  // A deep render draws the view it started with to its end: it is asked to
+  // stop before the view goes.
+  if (run_->DrawsDeep() && StartReadsCancel()) cmdStartClick();
   ResetView();
+  const bool lowered = deep_ && ToSingleModel();
   ShowValues();
   keeper_->ViewReset();
+  if (lowered) ShowStatus(texts::LimitLowered(MaxLimit));
+}
+
+// ---------------------------------------------------------------- the model
+
+void TfrmMain::SwitchModel() {
+  QString note;
+  if (!deep_) {
+    // The fields' texts stay; the view they give is read when the render starts.
+    deep_ = true;
+    ShowModel();
+  } else {
+    // Each field that reads as a single bound is rounded as the single model
+    // reads it; a field that does not is left for the render to report.
+    bool rounded = false;
+    for (auto [field, bound] : {std::pair{ui_->txtXmin, &Xmin}, std::pair{ui_->txtXmax, &Xmax},
+                                std::pair{ui_->txtYmin, &Ymin}, std::pair{ui_->txtYmax, &Ymax}}) {
+      std::string text;
+      float value = 0.0f;
+      try {
+        text = DeepTextOfField(field->text().toStdString(), separator_);
+        value = ReadBound(field, separator_);
+      } catch (const Exception &) {
+        continue;
+      }
+      *bound = value;
+      if (SingleShowsSame(text, value)) continue;
+      rounded = true;
+      WriteText(field, FormatBoundText(value, separator_));
+    }
+    const bool lowered = ToSingleModel();
+    if (lowered) {
+      const QSignalBlocker quiet(ui_->txtMaxIterations);
+      ui_->UpDown1->SetPosition(MaxLimit);
+      WriteText(ui_->txtMaxIterations, QString::number(MaxLimit));
+    }
+    if (rounded || lowered)
+      note = rounded && lowered ? texts::RoundedAndLimitLowered(MaxLimit)
+             : rounded          ? texts::RoundedToSingle
+                                : texts::LimitLowered(MaxLimit);
+  }
+  run_->NoteWhenDone(note);
+  if (Busy)
+    // The running render stops after its row, and the view is drawn in the model chosen.
+    run_->RedrawAfterRow();
+  else
+    cmdStartClick();
+}
+
+bool TfrmMain::ToSingleModel() {
+  deep_ = false;
+  ShowModel();
+  if (MaxIterations <= static_cast<float>(MaxLimit)) return false;
+  MaxIterations = static_cast<float>(MaxLimit);
+  return true;
+}
+
+void TfrmMain::ShowModel() {
+  ui_->UpDown1->SetRange(MinLimit, LimitCeiling(deep_));
+  setWindowTitle(deep_ ? texts::ProductName + texts::DeepTitleSuffix : texts::ProductName);
+  const int pixelsWide = ui_->PaintBox1->PixelWidth();
+  const int pixelsHigh = ui_->PaintBox1->PixelHeight();
+  ui_->StatusBar1->SetPanelText(0, deep_ ? texts::DeepPictureSize(pixelsWide, pixelsHigh)
+                                         : texts::PictureSize(pixelsWide, pixelsHigh));
+  for (QLineEdit *field : {ui_->txtXmin, ui_->txtXmax, ui_->txtYmin, ui_->txtYmax})
+    field->setToolTip(deep_ ? QString::fromStdString(deep::ShortText(field->text().toStdString()))
+                            : field->text());
+  ui_->txtMaxIterations->setToolTip(deep_ ? ui_->txtMaxIterations->text() : QString());
+  DescribeModel(*ui_, *this);
 }
 
 } // namespace vortelia

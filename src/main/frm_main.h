@@ -8,13 +8,19 @@
 // user-interface thread and dispatches pending events after every row, so the
 // other handlers run nested in it. The layout arithmetic is ComputeLayout's,
 // the texts are in window_texts.h.
+//
+// The model is the single-precision one or the deep one (Ctrl+D): in the
+// deep model the view's bounds are decimal texts (deep_fields.h), drawn by the
+// deep engine; the limit and the scheme are the same controls in both.
 
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
 
+#include "engine/deep_bounds.h"
 #include "engine/view.h"
+#include "main/kept_view.h"
 #include "numbers/decimal_separator.h"
 
 namespace Ui {
@@ -47,10 +53,18 @@ public:
   std::int32_t Scheme() const;
   // The view in the model with the scheme selected: what the next render draws.
   View CurrentView() const;
+  // The same with its model: of the deep model its bounds' texts.
+  KeptView CurrentKeptView() const;
+  // The deep model is chosen.
+  bool IsDeep() const { return deep_; }
+  // The deep model's bounds, with "." (valid once a deep render read them or a zoom chose them).
+  const DeepBounds &DeepViewBounds() const { return deepBounds_; }
   // Puts a view into the model, the fields and the controls, and starts a
   // render, as the release of a rubber band does (during a render: a stop
-  // request, and the view stays in the fields for the next "Starta").
+  // request, and the view stays in the fields for the next "Starta"). The
+  // model becomes the view's.
   void GoTo(const View &view);
+  void GoTo(const KeptView &view);
   bool IsBusy() const { return Busy; }
   bool IsZoomEnabled() const { return ZoomEnabled; }
   const DecimalSeparator &Separator() const { return separator_; }
@@ -64,6 +78,7 @@ public:
   void ShowStatus(const QString &text, Qt::TextElideMode elide = Qt::ElideNone);
   // Bounds chosen by a notch into the model and the fields.
   void ShowBounds(const ViewBounds &bounds);
+  void ShowDeepBounds(const DeepBounds &bounds);
   // Reads the four bound fields into the model, each stored as soon as it is
   // read: a field that fails leaves the ones before it read.
   void ReadBounds();
@@ -87,8 +102,11 @@ public:
   void Image1MouseDown(Qt::MouseButton button, Qt::MouseButtons shift, int x, int y);
   void Image1MouseMove(Qt::MouseButtons shift, int x, int y);
   void Image1MouseUp(Qt::MouseButton button, Qt::MouseButtons shift, int x, int y);
-  // The right button on the picture: the start screen and the default view.
+  // The right button on the picture: the start screen and the default view,
+  // in the single model.
   void ResetClick();
+  // Ctrl+D: the other model, the fields' texts as they stand, drawn again.
+  void SwitchModel();
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
@@ -99,6 +117,11 @@ private:
   // The model's view into the four bound fields and the limit into its field.
   void ShowValues();
   void SetView(const ViewBounds &bounds);
+  // Into the single model: the limit held to its range; true when it was lowered.
+  bool ToSingleModel();
+  // What shows the model: the limit's range, the size panel, the title, the
+  // fields' tooltips and the accessible texts.
+  void ShowModel();
 
   void BindEvents();
   void DockStatusBar();
@@ -111,6 +134,9 @@ private:
   float Ymax = DefaultBounds.Ymax;
   float Ymin = DefaultBounds.Ymin;
   float MaxIterations = DefaultMaxIterations;
+  // The deep model, and its view's bounds.
+  bool deep_ = false;
+  DeepBounds deepBounds_;
 
   // A render runs; written by the render run (EnterBusy, ReturnToIdle).
   bool Busy = false;

@@ -47,12 +47,5 @@ inline QString OutOfRange(const QString &path, const QString &key, const QString
 inline QString SizeMismatch(const QString &path, const QString &value) {
   return QStringLiteral("Filen \"%1\": storleken \"%2\" st\u00e4mmer inte med bildens.").arg(path, value);
 }
-// A picture of the deep model, which only vortelia-render draws so far.
-inline QString DeepPictureNotShown(const QString &path) {
-  return QStringLiteral(
-             "Filen \"%1\" \u00e4r ritad med djupmodellen, som f\u00f6nstret \u00e4nnu inte kan visa; "
-             "vortelia-render --view ritar den.")
-      .arg(path);
-}
 
 } // namespace vortelia::texts

@@ -8,12 +8,20 @@
 // Busy and ZoomEnabled, which it writes), the notch's preview shown before
 // the first row, a stop for a notch's view, and a close that waits for the
 // render's end.
+//
+// In the deep model the view, the limit and the scheme are fixed when the
+// render starts: a worker thread runs the deep engine (its reference orbit,
+// then its rows on the engine's own threads) while this thread colours the
+// rows it delivers, in order, and dispatches events between them and while it
+// waits, showing the orbit's progress. A stop or a notch's view asks the
+// worker to stop.
 
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/count_colors.h"
 #include "engine/pixel_mapping.h"
@@ -29,6 +37,7 @@ class PictureBox;
 
 class RubberBand;
 class TfrmMain;
+struct DeepWork;
 class ViewKeeper;
 
 class RenderRun {
@@ -60,6 +69,11 @@ public:
   void Forget();
   // The window closes once the render is over.
   void CloseWhenDone() { closeWhenDone_ = true; }
+  // What the status bar says when the next render completes, in place of its
+  // time (what a change of model changed); empty: the time.
+  void NoteWhenDone(const QString &note) { note_ = note; }
+  // The running render is one of the deep model.
+  bool DrawsDeep() const { return drawsDeep_; }
 
   std::uint64_t PixelsComputed() const { return pixelsComputed_; }
   std::uint64_t Refreshes() const { return refreshes_; }
@@ -75,6 +89,15 @@ private:
   // preview; true when a notch stopped it for the notch's view.
   bool DrawView();
   bool RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height);
+  bool RenderDeepRows(QImage &RenderBitmap, std::int32_t width, std::int32_t height);
+  // The end of a render that completed: the last rows shown, the picture kept, the time (or the note).
+  void FinishRender(QImage &RenderBitmap, std::int32_t rowsShown, std::int32_t height, std::uint32_t start);
+  // Asks a deep worker to stop and lets it go: joined at once when it ends
+  // within a moment, else kept to be joined later, so that a stop never waits
+  // for the engine's next look at its cancel flag.
+  void Release(std::shared_ptr<DeepWork> work);
+  // Joins the workers let go that have ended (all of them: `all`).
+  void JoinReleased(bool all);
   // The cancel path: the start screen, "Avbruten.".
   void CancelRender(QImage &RenderBitmap);
   void ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow);
@@ -98,6 +121,9 @@ private:
   // The first row of the picture that still shows the preview; -1: no preview shown.
   std::int32_t previewFromRow_ = -1;
   bool closeWhenDone_ = false;
+  QString note_;
+  bool drawsDeep_ = false;
+  std::vector<std::shared_ptr<DeepWork>> released_;
   std::uint64_t refreshes_ = 0;
   std::uint64_t pixelsComputed_ = 0;
 };

@@ -2,7 +2,8 @@
 // The views the window has drawn, to go back and forward through as a
 // browser does: each distinct view once, in the order it was first drawn
 // from where the user stood; a new view drops the views ahead. A spin of the
-// wheel is one step: the view it ends on.
+// wheel is one step: the view it ends on. The window keeps KeptViews, which
+// carry their model; the single model's View is the plain case.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,14 +14,14 @@
 
 namespace vortelia {
 
-class ViewHistory {
+template <class ViewType> class BasicViewHistory {
 public:
   static constexpr std::size_t Capacity = 1000;
 
   // A view drawn or chosen: nothing when it is the current view; otherwise
   // the views ahead are dropped and it becomes the current, last view. The
   // oldest view goes when the history is full. True when it was added.
-  bool Record(const View &view) {
+  bool Record(const ViewType &view) {
     if (!views_.empty() && views_[current_] == view) return false;
     DropAhead();
     views_.push_back(view);
@@ -33,7 +34,7 @@ public:
   // one spin of the wheel is one step, the view it has reached. When `view` is
   // the view before it, the two are one step and that one is current. True
   // when the replaced step is still there.
-  bool Replace(const View &view) {
+  bool Replace(const ViewType &view) {
     if (views_.empty()) return Record(view);
     DropAhead();
     if (current_ > 0 && views_[current_ - 1] == view) {
@@ -46,11 +47,11 @@ public:
   }
 
   // The view before (after) the current one, which becomes current; none at the start (end).
-  std::optional<View> Back() {
+  std::optional<ViewType> Back() {
     if (views_.empty() || current_ == 0) return std::nullopt;
     return views_[--current_];
   }
-  std::optional<View> Forward() {
+  std::optional<ViewType> Forward() {
     if (current_ + 1 >= views_.size()) return std::nullopt;
     return views_[++current_];
   }
@@ -64,8 +65,10 @@ private:
       views_.erase(views_.begin() + static_cast<std::ptrdiff_t>(current_) + 1, views_.end());
   }
 
-  std::deque<View> views_;
+  std::deque<ViewType> views_;
   std::size_t current_ = 0;
 };
+
+using ViewHistory = BasicViewHistory<View>;
 
 } // namespace vortelia

@@ -77,23 +77,22 @@ ViewKeeper::FileChooser ViewKeeper::ReplaceFileChooser(FileChooser chooser) {
 // ---------------------------------------------------------------- told by the window
 
 void ViewKeeper::RenderStarts(std::int32_t width, std::int32_t height) {
-  started_ = PictureRequest::Started(form_.CurrentView(), width, height, NoiseSource::Instance().State());
+  startedView_ = form_.CurrentKeptView();
+  started_ = PictureOf(startedView_, width, height, NoiseSource::Instance().State());
   mixed_ = false;
   finished_ = QImage();
-  history_.Record(started_.View);
+  history_.Record(startedView_);
 }
 
 void ViewKeeper::RowStarts() {
-  if (form_.CurrentView() != started_.View) mixed_ = true;
+  if (form_.CurrentKeptView() != startedView_) mixed_ = true;
 }
 
-void ViewKeeper::RenderFinished(const QImage &bitmap) {
-  finished_ = bitmap;
-}
+void ViewKeeper::RenderFinished(const QImage &bitmap) { finished_ = bitmap; }
 
-void ViewKeeper::ViewReset() { history_.Record(form_.CurrentView()); }
+void ViewKeeper::ViewReset() { history_.Record(form_.CurrentKeptView()); }
 
-void ViewKeeper::ZoomStep(const View &view, bool sameSpin) {
+void ViewKeeper::ZoomStep(const KeptView &view, bool sameSpin) {
   spinStep_ = sameSpin && spinStep_ ? history_.Replace(view) : history_.Record(view);
 }
 
@@ -154,9 +153,10 @@ void ViewKeeper::OpenPicture() {
   } catch (const PictureFileError &error) {
     throw Exception(OpenFailure(error).toStdString());
   }
-  if (picture.IsDeep()) throw Exception(texts::DeepPictureNotShown(path).toStdString());
-  history_.Record(picture.View);
-  form_.GoTo(picture.View);
+  // The picture's model with its view: a deep picture opens in the deep model.
+  const KeptView view = KeptViewOf(picture);
+  history_.Record(view);
+  form_.GoTo(view);
 }
 
 } // namespace vortelia

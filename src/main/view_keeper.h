@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/picture_request.h"
+#include "main/kept_view.h"
 #include "main/view_history.h"
 
 class QWidget;
@@ -50,7 +51,7 @@ public:
   // A notch of the wheel or a zoom key put this view into the model; it goes
   // on the spin of the notch before it or starts one. A spin is one step:
   // its first notch records its view, each further one replaces it.
-  void ZoomStep(const View &view, bool sameSpin);
+  void ZoomStep(const KeptView &view, bool sameSpin);
 
   // --- the user's commands ---
   void Back();
@@ -59,7 +60,7 @@ public:
   void CopyPicture();
   void OpenPicture();
 
-  const ViewHistory &History() const { return history_; }
+  const BasicViewHistory<KeptView> &History() const { return history_; }
   // The folder the save and open dialogs start in.
   const QString &Folder() const { return folder_; }
 
@@ -68,11 +69,12 @@ private:
   bool PictureReady(const QString &nothingText);
 
   TfrmMain &form_;
-  ViewHistory history_;
+  BasicViewHistory<KeptView> history_;
   QString folder_;
 
   // The last render that started: its view and noise state, and its size once it finished.
   PictureRequest started_;
+  KeptView startedView_;
   bool mixed_ = false; // a row of it was drawn with another view
   QImage finished_;    // its picture, once complete
 

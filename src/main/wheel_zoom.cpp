@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "deep/deep_errors.h"
+#include "deep/derived_view.h"
 #include "main/frm_main.h"
 #include "main/render_run.h"
 #include "main/rubber_band.h"
@@ -62,6 +64,22 @@ bool IsZoomKey(const QKeyEvent *event) {
           (keys[0].keyboardModifiers() & ~loose) == (event->modifiers() & ~loose))
         return true;
   return false;
+}
+
+// The deep view after the notch, with the deep model's zoom arithmetic and
+// rounding; none where it would leave the deep model's caps or not change.
+std::optional<DeepBounds> DeepNotchBounds(const KeptView &view, const ZoomNotch &notch) {
+  const DeepBounds &bounds = *view.Deep;
+  const deep::DeepView current{bounds.Xmin, bounds.Xmax,     bounds.Ymin,
+                               bounds.Ymax, view.View.Limit, view.View.Scheme};
+  deep::DeepView next;
+  try {
+    next = deep::ZoomDeepView(current, notch.X1, notch.Y1, notch.X2, notch.Y2, notch.Width, notch.Height);
+  } catch (const deep::DeepViewError &) {
+    return std::nullopt;
+  }
+  if (next == current) return std::nullopt;
+  return DeepBounds{next.Xmin, next.Xmax, next.Ymin, next.Ymax};
 }
 
 bool IsModifierKey(int key) {
@@ -125,8 +143,19 @@ bool WheelZoom::Notch(bool in, int x, int y, std::uint64_t time, bool leftHeld) 
   if (!form_.IsZoomEnabled() || CancelRequested || leftHeld || W <= 0 || H <= 0) return false;
   const ZoomNotch notch = NotchAt(in, std::clamp(x, 0, W - 1), std::clamp(y, 0, H - 1), W, H);
   // The model's view: the one the previous notch chose, even if none of it is drawn yet.
-  const std::optional<ViewBounds> next = NotchBounds(form_.Bounds(), notch);
-  if (!next) {
+  std::optional<ViewBounds> next;
+  std::optional<DeepBounds> nextDeep;
+  if (form_.IsDeep()) {
+    nextDeep = DeepNotchBounds(form_.CurrentKeptView(), notch);
+  } else {
+    next = NotchBounds(form_.Bounds(), notch);
+    // Single precision cannot go further in: its neighbouring pixels would share a point.
+    if (next && in && NeighboursSharePoints(*next, W, H)) {
+      form_.ShowStatus(texts::SingleTooShallow);
+      return false;
+    }
+  }
+  if (!next && !nextDeep) {
     form_.ShowStatus(in ? texts::CannotZoomIn : texts::CannotZoomOut);
     return false;
   }
@@ -134,8 +163,11 @@ bool WheelZoom::Notch(bool in, int x, int y, std::uint64_t time, bool leftHeld) 
   // view is not drawn yet, or the picture shown.
   const QImage &from = run_.NotchPreview().isNull() ? picture_.Picture() : run_.NotchPreview();
   run_.SetNotchPreview(NotchPreview(from, notch, W, H));
-  form_.ShowBounds(*next);
-  keeper_.ZoomStep(form_.CurrentView(), spin_.Notch(time));
+  if (nextDeep)
+    form_.ShowDeepBounds(*nextDeep);
+  else
+    form_.ShowBounds(*next);
+  keeper_.ZoomStep(form_.CurrentKeptView(), spin_.Notch(time));
   return true;
 }
 

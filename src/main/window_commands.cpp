@@ -88,6 +88,11 @@ std::vector<WindowCommand> MakeCommands() {
                 Keys(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus)},
        .AutoRepeat = true,
        .Run = [](const CommandTargets &t) { t.Zoom.Key(false); }},
+      {.Id = CommandId::Model,
+       .Help = QStringLiteral("V\u00e4xla mellan enkel precision och djup zoom: f\u00e4ltens vy ritas "
+                              "i den valda modellen"),
+       .Keys = {Keys(Qt::CTRL | Qt::Key_D)},
+       .Run = [](const CommandTargets &t) { t.Form.SwitchModel(); }},
       {.Id = CommandId::Reset,
        .Help = QStringLiteral("Tillbaka till startsk\u00e4rmen och standardvyn"),
        .Mouse = QStringLiteral("H\u00f6ger musknapp"),

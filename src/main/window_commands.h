@@ -52,6 +52,7 @@ enum class CommandId {
   ZoomWheel,
   ZoomIn,
   ZoomOut,
+  Model,
   Help,
 };
 

@@ -23,6 +23,12 @@ inline const QString StartScreen = QStringLiteral("Tryck p\u00e5 starta f\u00f6r
 inline QString PictureSize(int width, int height) {
   return QStringLiteral("Mandelbrot %1 x %2").arg(width).arg(height);
 }
+// The same in the deep model.
+inline QString DeepPictureSize(int width, int height) {
+  return QStringLiteral("Djup %1 x %2").arg(width).arg(height);
+}
+// Added to the window's title in the deep model.
+inline const QString DeepTitleSuffix = QStringLiteral(" (djup)");
 inline const QString StatusWorking = QStringLiteral("Arbetar... ");
 inline const QString StatusCancelled = QStringLiteral("Avbruten.");
 inline QString StatusDone(const QString &seconds) {
@@ -32,6 +38,19 @@ inline QString StatusDone(const QString &seconds) {
 // lose an axis or leave the range the engine computes.
 inline const QString CannotZoomIn = QStringLiteral("Det g\u00e5r inte att zooma in l\u00e4ngre.");
 inline const QString CannotZoomOut = QStringLiteral("Det g\u00e5r inte att zooma ut l\u00e4ngre.");
+// A notch into a view whose neighbouring pixels would share a point in single precision.
+inline const QString SingleTooShallow =
+    QStringLiteral("Enkel precision r\u00e4cker inte; Ctrl+D: djup zoom.");
+// A deep render computing its reference orbit, `percent` done.
+inline QString StatusOrbit(int percent) { return QStringLiteral("Referensbana \u2026 %1 %").arg(percent); }
+// After the first picture in the single model drawn from a deep view: what the switch changed.
+inline const QString RoundedToSingle = QStringLiteral("Vyn avrundad till enkel precision.");
+inline QString LimitLowered(int limit) {
+  return QStringLiteral("Iterationerna s\u00e4nkta till %1 (enkel precision).").arg(limit);
+}
+inline QString RoundedAndLimitLowered(int limit) {
+  return QStringLiteral("Vyn avrundad, iterationerna s\u00e4nkta till %1.").arg(limit);
+}
 
 // The help window (F1).
 inline const QString HelpTitle = QStringLiteral("Hj\u00e4lp f\u00f6r Vortelia");

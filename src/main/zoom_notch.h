@@ -52,4 +52,22 @@ inline std::optional<ViewBounds> NotchBounds(const ViewBounds &bounds, const Zoo
   return next;
 }
 
+// Whether two neighbouring columns or rows of a width x height picture of
+// `bounds` would get the same single-precision point (PixelPoint), on an axis
+// that has an extent: single precision cannot draw that view any more.
+inline bool NeighboursSharePoints(const ViewBounds &bounds, std::int32_t width, std::int32_t height) {
+  const Steps steps = PixelSteps(bounds, width, height);
+  if (bounds.Xmin != bounds.Xmax)
+    for (std::int32_t c = 1; c < width; ++c)
+      if (PixelPoint(c - 1, 0, steps.StepX, steps.StepY, bounds.Xmin, bounds.Ymin).Re ==
+          PixelPoint(c, 0, steps.StepX, steps.StepY, bounds.Xmin, bounds.Ymin).Re)
+        return true;
+  if (bounds.Ymin != bounds.Ymax)
+    for (std::int32_t r = 1; r < height; ++r)
+      if (PixelPoint(0, r - 1, steps.StepX, steps.StepY, bounds.Xmin, bounds.Ymin).Im ==
+          PixelPoint(0, r, steps.StepX, steps.StepY, bounds.Xmin, bounds.Ymin).Im)
+        return true;
+  return false;
+}
+
 } // namespace vortelia

@@ -247,18 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LimitOutOfRange", "limit.png", [] { return Png(SampleTexts(view_keys::Limit, "32768")); },
             "Filen \"%1\" har ett v\u00e4rde utanf\u00f6r gr\u00e4nserna i \"Vortelia Limit\": \"32768\"."},
         BadOpen{"SizeOfAnotherPicture", "size.png", [] { return Png(SampleTexts(view_keys::Size, "7x4")); },
-                "Filen \"%1\": storleken \"7x4\" st\u00e4mmer inte med bildens."},
-        // Only vortelia-render draws the deep model so far.
-        BadOpen{"DeepPicture", "deep.png",
-                [] {
-                  PictureView view;
-                  view.Width = 6;
-                  view.Height = 4;
-                  view.Deep = DeepBounds{"-0.75", "-0.74", "0.1", "0.11"};
-                  return Png(TextsOfView(view));
-                },
-                "Filen \"%1\" \u00e4r ritad med djupmodellen, som f\u00f6nstret \u00e4nnu inte kan visa; "
-                "vortelia-render --view ritar den."}),
+                "Filen \"%1\": storleken \"7x4\" st\u00e4mmer inte med bildens."}),
     ::vortelia::testing::ByName());
 
 // The real save dialog: it starts in the folder of the last save.
