@@ -16,6 +16,7 @@
 
 #include "engine/pixel_mapping.h"
 #include "keeper_fixture.h"
+#include "main/window_commands.h"
 #include "numbers/number_formats.h"
 #include "picture/view_png.h"
 #include "renderer_process.h"
@@ -97,12 +98,18 @@ TEST_F(Deep, CtrlDOnTheDefaultViewKeepsTheFieldsAndDrawsThemInEachModel) {
   EXPECT_TRUE(PictureDescription().startsWith("Djup zoom: Re c fr\u00e5n -2 till 1,25"))
       << PictureDescription().toStdString();
 
+  // From a field too, which would otherwise take Ctrl+D as a key of its own.
+  form->txtXmax->setFocus();
   CtrlD();
   ExpectModel(false);
   EXPECT_EQ(Fields(), fields);
   EXPECT_TRUE(Status(1).startsWith("Uppritad")) << "the default view needs no rounding";
   EXPECT_EQ(Picture(), Reference(DefaultBounds));
   EXPECT_FALSE(PictureDescription().contains("Djup"));
+  // The help lists it, as F1 and the accessible help show it.
+  EXPECT_TRUE(
+      HelpText().contains(QString::fromUtf8("Ctrl+D: V\u00e4xla mellan enkel precision och djup zoom")))
+      << HelpText().toStdString();
   ExpectNoErrors();
 }
 
