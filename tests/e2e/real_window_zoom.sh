@@ -10,8 +10,11 @@
 # driven by the keyboard, and checks that vortelia-render draws the saved
 # file again; then it turns the wheel a notch forward and a notch back over
 # the picture and presses Ctrl+Minus, and compares each picture with
-# vortelia-render's of the bounds that the notch's band gives; last, F1 opens
-# the help window and Escape closes it. At both scales the program has Qt's
+# vortelia-render's of the bounds that the notch's band gives; then Ctrl+D
+# draws the same fields in the deep model, equal to vortelia-render --deep's
+# picture of them, and a notch of the wheel there equals --deep's picture of
+# the notch's band; Ctrl+D goes back; last, F1 opens the help window and
+# Escape closes it. At both scales the program has Qt's
 # Swedish catalogue loaded.
 # Usage: real_window_zoom.sh VORTELIA VORTELIA_RENDER
 set -euo pipefail
@@ -134,6 +137,27 @@ wheel_and_keys() {
   xdotool windowfocus --sync "$win"
   xdotool key ctrl+minus
   wait_for expected-ctrl-minus.png shown-ctrl-minus.png
+
+  # Ctrl+D: the fields' texts drawn in the deep model, then a notch in with the deep model's arithmetic.
+  local bounds
+  # shellcheck disable=SC2086
+  "$render" --deep --size 380x239 $view -o expected-deep.png
+  xdotool windowfocus --sync "$win"
+  xdotool key ctrl+d
+  [ -n "$(window_named '^Vortelia \(djup\)$')" ] || { echo "Ctrl+D: the title does not name the deep model"; return 1; }
+  wait_for expected-deep.png shown-deep.png
+  # shellcheck disable=SC2086
+  bounds=$("$render" --deep $view --size 760x478 --zoom 101,57,481,296 --print-bounds)
+  # shellcheck disable=SC2086
+  view=$(printf -- '--xmin %s --xmax %s --ymin %s --ymax %s' $bounds)
+  # shellcheck disable=SC2086
+  "$render" --deep --size 380x239 $view -o expected-deep-wheel-in.png
+  xdotool mousemove $((picture_x + 101)) $((picture_y + 57)) click 4
+  xdotool mousemove $((X + 200)) $((Y + 335))
+  wait_for expected-deep-wheel-in.png shown-deep-wheel-in.png
+  xdotool windowfocus --sync "$win"
+  xdotool key ctrl+d
+  [ -n "$(window_named '^Vortelia$')" ] || { echo "Ctrl+D did not go back to the single model"; return 1; }
 }
 
 # Runs the window at scale $1 (1 or 2) through start, render and zoom.
@@ -221,4 +245,4 @@ run_at_scale() {
 
 run_at_scale 1
 run_at_scale 2
-echo "real window at scales 1 and 2: default and zoomed pictures match the renderer; at 1 the back picture too, the saved file is drawn again exactly, the pictures after a wheel notch in, a notch out and Ctrl+Minus match the renderer's, and F1 and Escape open and close the help"
+echo "real window at scales 1 and 2: default and zoomed pictures match the renderer; at 1 the back picture too, the saved file is drawn again exactly, the pictures after a wheel notch in, a notch out and Ctrl+Minus match the renderer's, Ctrl+D and a deep notch match --deep's, and F1 and Escape open and close the help"
