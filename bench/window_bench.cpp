@@ -1,5 +1,7 @@
 // The window's own cost: a whole render in the real window (offscreen) of a
-// 1920 x 1080 picture against the fast engine alone on the same view.
+// 1920 x 1080 picture against the fast engine alone on the same view; and a
+// render of the deep model in the window at its default size (380 x 239, the
+// window view of deep_views.h) against the deep engine alone.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -9,8 +11,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
+#include "deep/deep_picture.h"
+#include "deep_views.h"
 #include "engine/fast/fast_render.h"
 #include "main/frm_main.h"
 #include "platform/picture_box.h"
@@ -78,8 +83,64 @@ void EngineAlone(benchmark::State &state) {
       benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The deep benchmark's view of the window's size.
+const vortelia::bench::DeepBenchView &WindowDeepView() {
+  for (const vortelia::bench::DeepBenchView &view : vortelia::bench::DeepBenchViews)
+    if (view.Width == 380) return view;
+  throw std::logic_error("no deep view of the window's size");
+}
+
+void WindowDeepRender(benchmark::State &state) {
+  const vortelia::bench::DeepBenchView &view = WindowDeepView();
+  vortelia::TfrmMain form;
+  form.resize(384, 344);
+  form.show();
+  QApplication::processEvents();
+  const auto field = [&form](const char *name) {
+    return form.findChild<QLineEdit *>(QString::fromLatin1(name));
+  };
+  const auto *picture = form.findChild<vortelia::platform::PictureBox *>(QStringLiteral("PaintBox1"));
+  auto *start = form.findChild<QPushButton *>(QStringLiteral("cmdStart"));
+  if (picture->width() != view.Width || picture->height() != view.Height) {
+    state.SkipWithError("the picture is not of the deep view's size");
+    return;
+  }
+  // The default view is drawn once in the deep model (Ctrl+D), then the view's texts are given.
+  form.SwitchModel();
+  field("txtMaxIterations")->setText(QString::number(view.Limit));
+  field("txtXmin")->setText(view.Xmin);
+  field("txtXmax")->setText(view.Xmax);
+  field("txtYmin")->setText(view.Ymin);
+  field("txtYmax")->setText(view.Ymax);
+  for (auto _ : state)
+    start->click();
+  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(view.Width) * view.Height,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void DeepEngineAlone(benchmark::State &state) {
+  const vortelia::bench::DeepBenchView &view = WindowDeepView();
+  const vortelia::PictureRequest request = vortelia::deep::DeepPicture(
+      {view.Xmin, view.Xmax, view.Ymin, view.Ymax, view.Limit, 0}, view.Width, view.Height, 1);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(view.Width) * view.Height * 3u);
+  vortelia::deep::DeepControl control;
+  // As in the window: a thread for each core.
+  control.Threads = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  for (auto _ : state) {
+    vortelia::deep::RenderDeepPicture(
+        request, control,
+        [&](std::int32_t row) { return pixels.data() + static_cast<std::size_t>(row) * view.Width * 3u; },
+        {});
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(view.Width) * view.Height,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(EngineAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(WindowRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(DeepEngineAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(WindowDeepRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 
