@@ -112,6 +112,29 @@ private:
   std::vector<std::vector<BlaStep<Real>>> levels_; // levels_[0] is level lowest_
 };
 
+// d := A d + B dc over the entry's steps, and E its bound after them (see
+// above); `dAbs` is |d|1 before, `dcAbs` |dc|1, `fixed` the kernel's
+// per-step error.
+template <class Real>
+void TakeMergedStep(const BlaStep<Real> &step, Real &dr, Real &di, Real &error, const Real &dAbs,
+                    const Real &dcr, const Real &dci, const Real &dcAbs, const Real &fixed) {
+  const Real delta = dAbs + error;
+  const Real t = ToReal(BlaGrowth, dcr);
+  const Real reach = (step.MaxA * delta + step.MaxB * dcAbs) + step.Gmax * fixed;
+  const Real w = step.Gmax * fixed + t * reach;
+  const Real quad =
+      ((step.Haa * delta) * delta + Twice((step.Hab * delta) * dcAbs)) + (step.Hbb * dcAbs) * dcAbs;
+  error =
+      ((step.NormA * error + (step.ErrA * dAbs + step.ErrB * dcAbs)) +
+       (quad * ToReal(1.0 + BlaGrowth, dcr) + (step.Gsum * (w * ToReal(1.0 + 1.0 / BlaGrowth, dcr))) * w) +
+       (step.Gsum + ToReal(1.0, dcr)) * fixed) *
+      ToReal(1.0 + 0x1p-40, dcr);
+  const Real nr = (step.Ar * dr - step.Ai * di) + (step.Br * dcr - step.Bi * dci);
+  const Real ni = (step.Ar * di + step.Ai * dr) + (step.Br * dci + step.Bi * dcr);
+  dr = nr;
+  di = ni;
+}
+
 // The lowest level a table keeps for an orbit of `last` steps: levels below
 // it are merged on the fly while building, so that a table stays within
 // BlaTableCap. A rule of the limit and the type alone, so that the same view

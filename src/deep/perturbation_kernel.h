@@ -172,25 +172,11 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
       const BlaStep<Real> *step =
           orbit.Table != nullptr ? orbit.Table->Find(m, dAbs + error, limit - n + 1, length) : nullptr;
       if (step != nullptr) {
-        // d := A d + B dc over `length` steps; the inner points cannot escape
-        // (bla_table.h), so the next test is the block's last point's.
-        const Real delta = dAbs + error;
-        const Real t = ToReal(BlaGrowth, dcr);
-        const Real reach = (step->MaxA * delta + step->MaxB * dcAbs) + step->Gmax * fixed;
-        const Real w = step->Gmax * fixed + t * reach;
-        const Real quad =
-            ((step->Haa * delta) * delta + Twice((step->Hab * delta) * dcAbs)) + (step->Hbb * dcAbs) * dcAbs;
-        error = ((step->NormA * error + (step->ErrA * dAbs + step->ErrB * dcAbs)) +
-                 (quad * ToReal(1.0 + BlaGrowth, dcr) +
-                  (step->Gsum * (w * ToReal(1.0 + 1.0 / BlaGrowth, dcr))) * w) +
-                 (step->Gsum + one) * fixed) *
-                ToReal(1.0 + 0x1p-40, dcr);
+        // The inner points cannot escape (bla_table.h), so the next test is
+        // the block's last point's.
+        TakeMergedStep(*step, dr, di, error, dAbs, dcr, dci, dcAbs, fixed);
         if (MagnitudeLess(errorCap, error)) error = errorCap;
-        const Real nr = (step->Ar * dr - step->Ai * di) + (step->Br * dcr - step->Bi * dci);
-        const Real ni = (step->Ar * di + step->Ai * dr) + (step->Br * dci + step->Bi * dcr);
-        dr = nr;
-        di = ni;
-        dAbs = Abs(nr) + Abs(ni);
+        dAbs = Abs(dr) + Abs(di);
         m += length;
         n += length - 1;
         tally.Skipped += static_cast<std::uint64_t>(length);
