@@ -86,10 +86,15 @@ void DeepFrame(benchmark::State &state, const DeepBenchView &entry) {
           std::copy(rowCounts, rowCounts + width, counts.begin() + static_cast<std::ptrdiff_t>(row) * width);
         });
     stats = result.Stats;
-    state.SetIterationTime(stats.OrbitSeconds + stats.PixelSeconds);
+    state.SetIterationTime(stats.OrbitSeconds + stats.TableSeconds + stats.PixelSeconds);
   }
-  const double engineSeconds = stats.OrbitSeconds + stats.PixelSeconds;
+  const double engineSeconds = stats.OrbitSeconds + stats.TableSeconds + stats.PixelSeconds;
   state.counters["orbit_s"] = stats.OrbitSeconds;
+  state.counters["table_s"] = stats.TableSeconds;
+  state.counters["table_MB"] = static_cast<double>(stats.TableBytes) / 1e6;
+  state.counters["merged_steps"] = static_cast<double>(stats.SkippedSteps);
+  state.counters["unsure"] = static_cast<double>(stats.UnsurePixels);
+  state.counters["in_mpfr"] = static_cast<double>(stats.ExactPixels);
   state.counters["pixel_s"] = stats.PixelSeconds;
   state.counters["steps"] = static_cast<double>(stats.Steps);
   state.counters["steps/s"] = static_cast<double>(stats.Steps) / stats.PixelSeconds;

@@ -37,6 +37,7 @@ struct Options {
   BandPath Walk;
   std::int32_t CheckEvery = 0; // check every K-th view of the path; 0: only the last
   bool CompareUncertified = false;
+  bool OneByOne = false; // no merged steps
 };
 
 [[noreturn]] void Usage(const std::string &problem) {
@@ -46,6 +47,7 @@ struct Options {
          "         [--samples N] [--seed S] [--whole] [--seconds T] [--threads N] [--list N]\n"
          "  --whole      check every pixel instead of samples\n"
          "  --samples 0  time the engine only\n"
+         "  --one-by-one take every step one by one (no merged steps)\n"
          "  --path S [--top P] [--steps N] [--check-every K]\n"
          "               walk a random band path (seed S, 48x32 pictures, the top P % of the escaping\n"
          "               counts, N bands) at the limit and check its last view (or every K-th) at --size\n"
@@ -69,6 +71,10 @@ Options Parse(int argc, char **argv) {
     }
     if (name == "--compare-uncertified") {
       options.CompareUncertified = true;
+      continue;
+    }
+    if (name == "--one-by-one") {
+      options.OneByOne = true;
       continue;
     }
     if (i + 1 >= argc) Usage("missing value for " + std::string(name));
@@ -131,6 +137,7 @@ DeepStats Render(const Options &options, const DeepView &view, bool certified,
   DeepControl control;
   control.Threads = options.Threads;
   control.JudgeUnsurePixels = certified;
+  control.MergeSteps = !options.OneByOne;
   counts.assign(static_cast<std::size_t>(options.Width) * options.Height, 0);
   return RenderDeepCounts(request, control,
                           [&](std::int32_t row, const std::int32_t *rowCounts) {
@@ -168,10 +175,13 @@ std::size_t CheckView(const Options &options, const DeepView &view) {
               options.Height, view.Limit, static_cast<long long>(stats.Precision.Bits),
               static_cast<long long>(stats.Precision.OrbitBits),
               stats.Precision.Wide ? "the wide type" : "double");
-  std::printf("engine: orbit %.3f s (length %d%s), pixels %.3f s on %d threads, steps %llu, rebases %llu\n",
-              stats.OrbitSeconds, stats.OrbitLength, stats.OrbitEscaped ? ", escaped" : "",
-              stats.PixelSeconds, options.Threads, static_cast<unsigned long long>(stats.Steps),
-              static_cast<unsigned long long>(stats.Rebases));
+  std::printf(
+      "engine: orbit %.3f s (length %d%s), table %.3f s (%.1f MB), pixels %.3f s on %d threads, steps %llu "
+      "(%llu in %llu merged steps), rebases %llu\n",
+      stats.OrbitSeconds, stats.OrbitLength, stats.OrbitEscaped ? ", escaped" : "", stats.TableSeconds,
+      static_cast<double>(stats.TableBytes) / 1e6, stats.PixelSeconds, options.Threads,
+      static_cast<unsigned long long>(stats.Steps), static_cast<unsigned long long>(stats.SkippedSteps),
+      static_cast<unsigned long long>(stats.MergedBlocks), static_cast<unsigned long long>(stats.Rebases));
   std::printf("certification: %llu unsure pixels (%.4f %%), %llu of them counted again in MPFR (%.4f %%)\n",
               static_cast<unsigned long long>(stats.UnsurePixels),
               100.0 * static_cast<double>(stats.UnsurePixels) / pixels,

@@ -19,6 +19,8 @@ struct DeepControl {
   // Off only to measure what the certification catches: unsure pixels then keep
   // their perturbed counts, which may be wrong.
   bool JudgeUnsurePixels = true;
+  // Off to take every step one by one (to measure what merged steps save).
+  bool MergeSteps = true;
 
   bool Cancelled() const { return Cancel != nullptr && Cancel->load(std::memory_order_relaxed); }
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "deep/bla_table.h"
 #include "deep/deep_errors.h"
 #include "deep/wide_float.h"
 
@@ -11,12 +12,12 @@ DeepMemory EstimateDeepMemory(const DeepPrecision &precision, std::int32_t limit
                               std::int32_t height, std::int32_t threads) {
   const std::uint64_t real = precision.Wide ? sizeof(WideFloat) : sizeof(double);
   DeepMemory memory;
-  memory.OrbitBytes = 2 * real * (static_cast<std::uint64_t>(limit) + 1);
+  memory.OrbitBytes = OrbitValuesPerStep * real * (static_cast<std::uint64_t>(limit) + 1);
   memory.OffsetBytes = real * (static_cast<std::uint64_t>(width) + static_cast<std::uint64_t>(height));
   memory.RowBytes = sizeof(std::int32_t) * static_cast<std::uint64_t>(width) *
                     static_cast<std::uint64_t>(RowsInFlightPerThread) *
                     static_cast<std::uint64_t>(threads > 0 ? threads : 1);
-  memory.TableBytes = 0;
+  memory.TableBytes = BlaTableBytes(limit, precision.Wide);
   return memory;
 }
 

@@ -13,10 +13,13 @@ struct DeepMemory {
   std::uint64_t OrbitBytes = 0;  // the reference orbit in the pixels' type
   std::uint64_t OffsetBytes = 0; // the W + H pixel offsets
   std::uint64_t RowBytes = 0;    // the counts of the rows in flight
-  std::uint64_t TableBytes = 0;  // tables built from the orbit (none yet)
+  std::uint64_t TableBytes = 0;  // the merged steps' table (bla_table.h)
 
   std::uint64_t Total() const { return OrbitBytes + OffsetBytes + RowBytes + TableBytes; }
 };
+
+// Values the orbit keeps per step: Re Z, Im Z and |Z|^2 - 4.
+inline constexpr std::uint64_t OrbitValuesPerStep = 3;
 
 // Rows a render keeps in flight per thread (the row pool's window).
 inline constexpr std::int32_t RowsInFlightPerThread = 4;

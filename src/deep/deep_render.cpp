@@ -42,6 +42,17 @@ template <class Real> Real SpacingOf(const ExactBounds &bounds, std::int32_t wid
   return NearestReal(rounded.get(), Real{});
 }
 
+// The largest |dc|1 of the picture's pixels, rounded up a little.
+template <class Real> Real WidestOffset(const PixelOffsets<Real> &offsets) {
+  Real column{};
+  Real row{};
+  for (const Real &value : offsets.Columns)
+    if (MagnitudeLess(column, Abs(value))) column = Abs(value);
+  for (const Real &value : offsets.Rows)
+    if (MagnitudeLess(row, Abs(value))) row = Abs(value);
+  return (column + row) * ToReal(1.0 + 0x1p-50, Real{});
+}
+
 // The double-double look of a double picture, built when its first unsure pixel needs it.
 class FinerLookOnce {
 public:
@@ -59,7 +70,7 @@ private:
   void Build() {
     const auto limit = static_cast<std::uint64_t>(request_.View.Limit);
     const std::uint64_t extra =
-        2 * sizeof(DoubleDouble) * (limit + 1) +
+        OrbitValuesPerStep * sizeof(DoubleDouble) * (limit + 1) +
         sizeof(DoubleDouble) * static_cast<std::uint64_t>(request_.Width + request_.Height);
     const std::uint64_t base =
         EstimateDeepMemory(precision_, request_.View.Limit, request_.Width, request_.Height, control_.Threads)
@@ -70,8 +81,10 @@ private:
       return;
     ExactBounds bounds;
     ReadBounds(bounds, request_.View);
-    points_ = OrbitPoints<DoubleDouble>{
-        orbit_.Points.data(), orbit_.Last, {StepRoundingOf(precision_.OrbitBits, 0.0), 0.0}};
+    points_ = OrbitPoints<DoubleDouble>{orbit_.Points.data(),
+                                        orbit_.Margins.data(),
+                                        orbit_.Last,
+                                        {StepRoundingOf(precision_.OrbitBits, 0.0), 0.0}};
     look_.Spacing = SpacingOf<DoubleDouble>(bounds, request_.Width, request_.Height);
     look_.Columns = offsets_.Columns.data();
     look_.Rows = offsets_.Rows.data();
@@ -101,8 +114,18 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
   stats.OrbitEscaped = orbit.Escaped;
   stats.OrbitSeconds = SecondsSince(orbitStart);
 
-  const OrbitPoints<Real> points{orbit.Points.data(), orbit.Last,
-                                 StepRoundingOf(precision.OrbitBits, Real{})};
+  OrbitPoints<Real> points{orbit.Points.data(), orbit.Margins.data(), orbit.Last,
+                           StepRoundingOf(precision.OrbitBits, Real{})};
+  BlaTable<Real> table;
+  if (control.MergeSteps) {
+    const auto tableStart = std::chrono::steady_clock::now();
+    if (!table.Build(orbit.Points.data(), orbit.Margins.data(), orbit.Last, WidestOffset(offsets),
+                     points.StepRounding, control))
+      return false;
+    stats.TableSeconds = SecondsSince(tableStart);
+    stats.TableBytes = table.Bytes();
+    points.Table = &table;
+  }
   ExactBounds bounds;
   ReadBounds(bounds, request.View);
   UnsureContext<Real> context{&points,
@@ -135,6 +158,8 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
     std::lock_guard lock(tallyMutex);
     total.Steps += tally.Steps;
     total.Rebases += tally.Rebases;
+    total.Skipped += tally.Skipped;
+    total.Merges += tally.Merges;
     total.Unsure += tally.Unsure;
     totalUnsure.Exact += unsureTally.Exact;
     return finished;
@@ -145,6 +170,8 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
   stats.PixelSeconds = SecondsSince(pixelStart);
   stats.Steps = total.Steps;
   stats.Rebases = total.Rebases;
+  stats.SkippedSteps = total.Skipped;
+  stats.MergedBlocks = total.Merges;
   stats.UnsurePixels = total.Unsure;
   stats.ExactPixels = totalUnsure.Exact;
   return completed;

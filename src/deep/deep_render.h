@@ -26,9 +26,13 @@ struct DeepStats {
   std::int32_t OrbitLength = 0; // the reference orbit's last index
   bool OrbitEscaped = false;
   double OrbitSeconds = 0.0; // the reference point, its orbit and the offsets
+  double TableSeconds = 0.0; // the merged steps' table
+  std::uint64_t TableBytes = 0;
   double PixelSeconds = 0.0; // the rows, from the first worker's start to the last row delivered
   std::uint64_t Steps = 0;   // iterations of every pixel (the sum of min(count, M))
   std::uint64_t Rebases = 0;
+  std::uint64_t SkippedSteps = 0; // of Steps, those taken in merged steps
+  std::uint64_t MergedBlocks = 0; // how many merged steps took them
   // Pixels whose error bound could not decide an escape test; of those, the
   // ones the derivative could not clear either, counted again in MPFR.
   std::uint64_t UnsurePixels = 0;

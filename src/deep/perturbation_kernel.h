@@ -42,6 +42,12 @@
 // 2^-51 |z|^2 of the exact |z|^2 (with 2^-41 of slack on 2 |z|). An escape test
 // whose |z|^2 lies that close to 4 may have gone either way: the pixel is
 // unsure. A rebase continues from the computed z, with delta as its bound.
+// Within 2^-10 of 4, where |z|^2 itself cannot be rounded finely enough, the
+// test is taken instead from the orbit's margin (see the loop).
+//
+// Where the table of merged steps (bla_table.h) has an entry for the pixel's
+// |d|1 + E, the loop takes that many steps at once, with the entry's bound of
+// E; the points inside such a block are certainly inside |z| < 2.
 //
 // The same loop can carry dz/dc (dz(k+1)/dc = 2 z(k) dz(k)/dc + 1) to judge
 // an unsure pixel: at each unsure test it keeps the worst ratio of the
@@ -51,18 +57,24 @@
 #include <atomic>
 #include <cstdint>
 
+#include <type_traits>
+
+#include "deep/bla_table.h"
 #include "deep/double_double.h"
 #include "deep/wide_float.h"
 
 namespace vortelia::deep {
 
 // The reference orbit as the kernel reads it: Points[2m] and Points[2m + 1]
-// are Re and Im of Z(m) for m = 0..Last, Z(0) = 0.
+// are Re and Im of Z(m) for m = 0..Last, Z(0) = 0; Margins[m] is |Z(m)|^2 - 4.
 template <class Real> struct OrbitPoints {
   const Real *Points = nullptr;
+  const Real *Margins = nullptr;
   std::int32_t Last = 0;
   // 2^-(b + 58): a bound of the reference orbit's rounding in MPFR at one step.
   Real StepRounding{};
+  // Merged steps (bla_table.h); nullptr: every step one by one.
+  const BlaTable<Real> *Table = nullptr;
 };
 
 // What the pixels of a row cost.
@@ -70,6 +82,8 @@ struct PixelTally {
   std::uint64_t Steps = 0;   // iterations: the sum of the counts, M for a pixel that did not escape
   std::uint64_t Rebases = 0; // restarts from the orbit's beginning
   std::uint64_t Unsure = 0;  // pixels with an escape test the error bound could not decide
+  std::uint64_t Skipped = 0; // steps taken in merged steps
+  std::uint64_t Merges = 0;  // merged steps taken
 };
 
 struct PixelCount {
@@ -109,6 +123,10 @@ inline DoubleDouble GrowthOf(const DoubleDouble &r) {
 }
 inline bool Finite(const DoubleDouble &value) { return Finite(value.Hi); }
 
+inline bool IsPositive(double value) { return value > 0.0; }
+inline bool IsPositive(const WideFloat &value) { return value.Mantissa > 0.0; }
+inline bool IsPositive(const DoubleDouble &value) { return value.Hi > 0.0; }
+
 // How many bits finer than double's the type rounds: a double-double's
 // operations are within 2^-101 relative, 48 bits below double's 2^-53.
 inline constexpr std::int64_t FinerBits(double) { return 0; }
@@ -127,7 +145,8 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
   const Real one = OneOf(dcr);
   const Real *points = orbit.Points;
   constexpr std::int64_t finer = FinerBits(Real{});
-  const Real fixed = Scaled(Abs(dcr) + Abs(dci), -52 - finer) + orbit.StepRounding;
+  const Real dcAbs = Abs(dcr) + Abs(dci);
+  const Real fixed = Scaled(dcAbs, -52 - finer) + orbit.StepRounding;
   Real dr{}; // zero in either type
   Real di{};
   Real zr{};
@@ -147,38 +166,84 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
   bool unsure = false;
   std::int32_t m = 0;
   for (std::int32_t n = 1; n <= limit; ++n) {
-    const Real ur = Twice(points[2 * m]) + dr;
-    const Real ui = Twice(points[2 * m + 1]) + di;
-    const Real nr = (ur * dr - ui * di) + dcr;
-    const Real ni = (ur * di + ui * dr) + dci;
-    const Real a = (Abs(ur) + Abs(ui)) + dAbs;
-    const Real nAbs = Abs(nr) + Abs(ni);
-    error = (growth + error) * error +
-            (Scaled(a * (error + dAbs), -50 - finer) + (Scaled(nAbs, -52 - finer) + fixed));
-    // Past 2^32 the bound squares itself every step; held there it still
-    // leaves every escape test undecided (the doubt exceeds 2^64), and the
-    // wide type's exponent cannot overflow.
-    if (MagnitudeLess(errorCap, error)) error = errorCap;
-    if constexpr (WithDerivative) {
-      const Real gr = Twice(zr * fr - zi * fi) + one;
-      const Real gi = Twice(zr * fi + zi * fr);
-      fr = gr;
-      fi = gi;
+    bool merged = false;
+    if constexpr (!WithDerivative && !std::is_same_v<Real, DoubleDouble>) {
+      std::int32_t length = 0;
+      const BlaStep<Real> *step =
+          orbit.Table != nullptr ? orbit.Table->Find(m, dAbs + error, limit - n + 1, length) : nullptr;
+      if (step != nullptr) {
+        // The inner points cannot escape (bla_table.h), so the next test is
+        // the block's last point's.
+        TakeMergedStep(*step, dr, di, error, dAbs, dcr, dci, dcAbs, fixed);
+        if (MagnitudeLess(errorCap, error)) error = errorCap;
+        dAbs = Abs(dr) + Abs(di);
+        m += length;
+        n += length - 1;
+        tally.Skipped += static_cast<std::uint64_t>(length);
+        ++tally.Merges;
+        merged = true;
+      }
     }
-    dr = nr;
-    di = ni;
-    ++m;
+    if (!merged) {
+      const Real ur = Twice(points[2 * m]) + dr;
+      const Real ui = Twice(points[2 * m + 1]) + di;
+      const Real nr = (ur * dr - ui * di) + dcr;
+      const Real ni = (ur * di + ui * dr) + dci;
+      const Real a = (Abs(ur) + Abs(ui)) + dAbs;
+      const Real nAbs = Abs(nr) + Abs(ni);
+      error = (growth + error) * error +
+              (Scaled(a * (error + dAbs), -50 - finer) + (Scaled(nAbs, -52 - finer) + fixed));
+      // Past 2^32 the bound squares itself every step; held there it still
+      // leaves every escape test undecided (the doubt exceeds 2^64), and the
+      // wide type's exponent cannot overflow.
+      if (MagnitudeLess(errorCap, error)) error = errorCap;
+      if constexpr (WithDerivative) {
+        const Real gr = Twice(zr * fr - zi * fi) + one;
+        const Real gi = Twice(zr * fi + zi * fr);
+        fr = gr;
+        fi = gi;
+      }
+      dr = nr;
+      di = ni;
+      dAbs = nAbs;
+      ++m;
+    }
     zr = points[2 * m] + dr;
     zi = points[2 * m + 1] + di;
     const Real z2 = zr * zr + zi * zi;
     const Real r = Sqrt(z2);
-    dAbs = nAbs;
     const Real margin = Abs(z2 - four);
-    const bool look = MagnitudeLess(margin, nearFour) || MagnitudeLess(smallError, error) ||
-                      MagnitudeLess(smallOffset, dAbs);
+    const bool near = MagnitudeLess(margin, nearFour);
+    const bool look = near || MagnitudeLess(smallError, error) || MagnitudeLess(smallOffset, dAbs);
     const Real delta = look ? error + Scaled(r + dAbs, -51 - finer) : Real{};
-    const Real doubt = look ? (GrowthOf(r) + delta) * delta + Scaled(z2, -51 - finer) : Real{};
-    if (look && !MagnitudeLess(doubt, margin)) {
+    bool escaped = MagnitudeLess(four, z2);
+    Real decided = margin; // how far the tested value keeps from its threshold
+    Real doubt{};
+    if (near) {
+      // Close to |z| = 2, z^2 rounds to within a few units of 4 and cannot
+      // tell. The same test from the orbit's own margin Q = |Z|^2 - 4:
+      //   |z|^2 - 4 = Q + 2 (Zr dr + Zi di) + |d|^2,
+      // where every term is known to a few units of itself. Against the
+      // exact values, d is off by E and the stored Z by 2^-53 of itself, so
+      // the sum is off by at most (2 |Z| + 2 |d| + E) E (with slack), the
+      // roundings of Q, the products and the sums (16 u of the terms' and the
+      // result's magnitudes), and the reference's own rounding in `fixed`.
+      const Real zr0 = points[2 * m];
+      const Real zi0 = points[2 * m + 1];
+      const Real pr = zr0 * dr;
+      const Real pi = zi0 * di;
+      const Real dd = dr * dr + di * di;
+      const Real q = orbit.Margins[m];
+      const Real exact = q + (Twice(pr + pi) + dd);
+      escaped = IsPositive(exact);
+      decided = Abs(exact);
+      const Real reach = ((Abs(zr0) + Abs(zi0)) + dAbs) * ToReal(2.0 + 0x1p-39, dcr) + error;
+      doubt = (reach * error) * ToReal(1.0 + 0x1p-40, dcr) +
+              (Scaled(((Abs(q) + (Abs(pr) + Abs(pi))) + dd) + decided, -49 - finer) + fixed);
+    } else if (look) {
+      doubt = (GrowthOf(r) + delta) * delta + Scaled(z2, -51 - finer);
+    }
+    if (look && !MagnitudeLess(doubt, decided)) {
       unsure = true;
       if constexpr (WithDerivative) {
         // ratio = doubt / (2 (|z| - delta) |dz/dc|), judged only while delta < |z| / 2.
@@ -192,7 +257,7 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
         }
       }
     }
-    if (MagnitudeLess(four, z2)) {
+    if (escaped) {
       tally.Steps += static_cast<std::uint64_t>(n);
       tally.Unsure += unsure ? 1u : 0u;
       return {n, unsure};
@@ -202,7 +267,7 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
       dr = zr;
       di = zi;
       dAbs = Abs(zr) + Abs(zi);
-      error = look ? delta : error + Scaled(r + nAbs, -51 - finer);
+      error = look ? delta : error + Scaled(r + dAbs, -51 - finer);
       m = 0;
       ++tally.Rebases;
     }

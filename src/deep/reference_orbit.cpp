@@ -34,6 +34,7 @@ bool Iterate(const DeepView &view, const DeepPrecision &precision, const DeepCon
   SetReferencePoint(cr.get(), ci.get(), bounds);
 
   Mpfr x(bits), y(bits), xx(bits), yy(bits), t(bits);
+  Mpfr margin(2 * bits + 64);
   mpfr_set_zero(x.get(), 1);
   mpfr_set_zero(y.get(), 1);
   mpfr_set_zero(xx.get(), 1);
@@ -44,6 +45,9 @@ bool Iterate(const DeepView &view, const DeepPrecision &precision, const DeepCon
   out.Points.reserve(2 * (static_cast<std::size_t>(view.Limit) + 1));
   out.Points.push_back(kind);
   out.Points.push_back(kind);
+  out.Margins.clear();
+  out.Margins.reserve(static_cast<std::size_t>(view.Limit) + 1);
+  out.Margins.push_back(ToReal(-4.0, kind));
   out.Escaped = false;
   for (std::int32_t k = 1; k <= view.Limit; ++k) {
     // Z(k) = Z(k-1)^2 + C: Im first from the old parts, then Re from the old squares.
@@ -56,6 +60,9 @@ bool Iterate(const DeepView &view, const DeepPrecision &precision, const DeepCon
     mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
     out.Points.push_back(NearestReal(x.get(), kind));
     out.Points.push_back(NearestReal(y.get(), kind));
+    mpfr_fmma(margin.get(), x.get(), x.get(), y.get(), y.get(), MPFR_RNDN);
+    mpfr_sub_ui(margin.get(), margin.get(), 4, MPFR_RNDN);
+    out.Margins.push_back(NearestReal(margin.get(), kind));
     out.Last = k;
     mpfr_add(t.get(), xx.get(), yy.get(), MPFR_RNDN);
     if (mpfr_cmp_ui(t.get(), 4) > 0) {

@@ -8,6 +8,8 @@
 // significant bits (ties to even). Z(0) = 0, Z(k+1) = Z(k)^2 + C in MPFR at
 // OrbitBits, every result rounded to nearest; the orbit ends at the first k
 // with |Z(k)|^2 > 4 (computed in MPFR) or at k = M.
+//
+// Beside each point the orbit keeps its margin |Z(k)|^2 - 4.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +32,10 @@ ReferencePointText ReferencePointOf(const DeepView &view, const DeepPrecision &p
 
 template <class Real> struct ReferenceOrbit {
   std::vector<Real> Points; // Re, Im of Z(0), Z(1), ... Z(Last), each rounded to nearest
+  // |Z(k)|^2 - 4 of the orbit's own Z(k), computed at 2 OrbitBits + 64 bits
+  // and then rounded to nearest: the escape test near |z| = 2 needs it with an
+  // error relative to itself, not to 4.
+  std::vector<Real> Margins;
   std::int32_t Last = 0;
   bool Escaped = false; // Z(Last) escaped (Last < M, or the last step escaped)
 };

@@ -93,12 +93,15 @@ void RenderPipeline::PrintStats(const std::function<void()> &runLines,
     const deep::DeepStats &stats = *deepStats_;
     std::fprintf(
         stderr,
-        "reference orbit seconds: %.3f\npixel seconds: %.3f\npixel steps: %llu\nrebases: %llu\n"
+        "reference orbit seconds: %.3f\nmerged steps table: %.3f seconds, %.1f MB\npixel seconds: %.3f\n"
+        "pixel steps: %llu, of them in merged steps: %llu\nrebases: %llu\n"
         "pixels judged again: %llu, of them counted in MPFR: %llu\n"
         "precision: b = %lld, reference orbit at %lld bits, pixels in %s\n"
         "reference orbit: %d steps%s\n",
-        stats.OrbitSeconds, stats.PixelSeconds, static_cast<unsigned long long>(stats.Steps),
-        static_cast<unsigned long long>(stats.Rebases), static_cast<unsigned long long>(stats.UnsurePixels),
+        stats.OrbitSeconds, stats.TableSeconds, static_cast<double>(stats.TableBytes) / 1e6,
+        stats.PixelSeconds, static_cast<unsigned long long>(stats.Steps),
+        static_cast<unsigned long long>(stats.SkippedSteps), static_cast<unsigned long long>(stats.Rebases),
+        static_cast<unsigned long long>(stats.UnsurePixels),
         static_cast<unsigned long long>(stats.ExactPixels), static_cast<long long>(stats.Precision.Bits),
         static_cast<long long>(stats.Precision.OrbitBits), stats.Precision.Wide ? "the wide type" : "double",
         stats.OrbitLength, stats.OrbitEscaped ? ", escaped" : "");

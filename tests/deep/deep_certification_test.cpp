@@ -29,10 +29,7 @@ struct FlipCase {
 
 // The last view of band path 1 (top 2 %, 40 bands, 48x32, about 1e-58): one flip by one step at
 // 3.5e-7 pixel spacings. The view 60 bands down path 11 (top 10 %, about 1e-85): 16 flips in
-// one row, by up to 110 steps and at up to 2e-3 pixel spacings. 30 bands down path 12 (about
-// 1e-44, every pixel inside, the reference escaping at the limit): the whole of row 21 escapes at
-// the limit in plain double, 5.9e4 pixel spacings from any change; the bound makes every pixel
-// unsure and double-double settles them all.
+// one row, by up to 110 steps and at up to 2e-3 pixel spacings.
 const FlipCase FlipCases[] = {
     {"band path 1 step 39",
      {"-0.984092494164158344242470747274732078428645837630285074737788",
@@ -50,12 +47,6 @@ const FlipCase FlipCases[] = {
      48,
      32,
      {5, 1}},
-    {"band path 12 step 29",
-     {"0.3511279165181218908480271835049639543502661679", "0.3511279165181218908480271835049639543502789188",
-      "0.09753339916440383281399727118660074702144", "0.09753339916440383281399727118660074890222", 10000, 0},
-     48,
-     32,
-     {0, 21}},
 };
 
 TEST(DeepCertification, CatchesThePlainKernelsFlips) {
@@ -63,8 +54,9 @@ TEST(DeepCertification, CatchesThePlainKernelsFlips) {
     SCOPED_TRACE(c.Name);
     DeepStats certifiedStats;
     DeepStats plainStats;
-    const auto certified = EngineCounts(c.View, c.Width, c.Height, certifiedStats, 2, true);
-    const auto plain = EngineCounts(c.View, c.Width, c.Height, plainStats, 2, false);
+    // Step by step, where these flips were found.
+    const auto certified = EngineCounts(c.View, c.Width, c.Height, certifiedStats, 2, true, false);
+    const auto plain = EngineCounts(c.View, c.Width, c.Height, plainStats, 2, false, false);
     const DeepOracle oracle(c.View, c.Width, c.Height);
     const OracleVerdict flipped = oracle.Pixel(c.Flipped.X, c.Flipped.Y);
     ASSERT_TRUE(flipped.Settled);
@@ -82,6 +74,34 @@ TEST(DeepCertification, CatchesThePlainKernelsFlips) {
     EXPECT_GE(certifiedStats.UnsurePixels, changed.size());
     EXPECT_EQ(plainStats.UnsurePixels, certifiedStats.UnsurePixels);
     EXPECT_EQ(plainStats.ExactPixels, 0u);
+  }
+}
+
+// 30 bands down path 12 (about 1e-44, every pixel inside, the reference
+// escaping at the limit): at the last step z lies so close to |z| = 2 that
+// |z|^2 rounded in double made the whole of row 21 escape at the limit, 5.9e4
+// pixel spacings from any change, and the old bound left every pixel unsure.
+// Taken from the orbit's own |Z|^2 - 4, the test is decided: every pixel is
+// right without a second look, step by step or with merged steps.
+TEST(DeepCertification, NearTheEscapeCircleTheOrbitsMarginDecides) {
+  const DeepView view{"0.3511279165181218908480271835049639543502661679",
+                      "0.3511279165181218908480271835049639543502789188",
+                      "0.09753339916440383281399727118660074702144",
+                      "0.09753339916440383281399727118660074890222",
+                      10000,
+                      0};
+  const DeepOracle oracle(view, 48, 32);
+  std::vector<PixelAt> row21;
+  for (std::int32_t x = 0; x < 48; ++x)
+    row21.push_back({x, 21});
+  for (const bool merged : {false, true}) {
+    SCOPED_TRACE(merged ? "merged steps" : "step by step");
+    DeepStats stats;
+    const auto plain = EngineCounts(view, 48, 32, stats, 2, false, merged);
+    const OracleSummary summary = CheckAgainstOracle(oracle, plain, 48, row21, 2);
+    EXPECT_EQ(summary.Settled, 48);
+    EXPECT_TRUE(summary.Wrong.empty());
+    EXPECT_LT(stats.UnsurePixels, 48u * 32u / 10);
   }
 }
 

@@ -81,12 +81,30 @@ TEST(DeepPrecision, OrbitEndsAtEscapeOrLimit) {
   EXPECT_EQ(orbit.Last, 3);
   EXPECT_TRUE(orbit.Escaped);
   EXPECT_EQ(orbit.Points, (std::vector<double>{0, 0, 1, 0, 2, 0, 5, 0}));
+  EXPECT_EQ(orbit.Margins, (std::vector<double>{-4, -3, 0, 21}));
   // c = -2 never escapes (|z|^2 = 4 goes on): the orbit runs to the limit.
   const DeepView edge{"-2.5", "-1.5", "-0.5", "0.5", 50, 0};
   ASSERT_TRUE(ComputeReferenceOrbit(edge, PrecisionOf(edge, 1, 1), control, orbit));
   EXPECT_EQ(orbit.Last, 50);
   EXPECT_FALSE(orbit.Escaped);
   EXPECT_EQ(orbit.Points[100], 2.0);
+  EXPECT_EQ(orbit.Margins[50], 0.0); // exactly on the circle, not a rounding of 4
+  // c = -2 + 2^-100: |Z|^2 - 4 is -4 2^-100 + 2^-200 at step 1 and about
+  // -12 2^-100 at step 2, known to a few units of itself, not of 4.
+  // The view is 2^-119 wide about that point, so the point has enough bits.
+  const DeepView nearEdge{"-1."
+                          "9999999999999999999999999999992111398470953727208522765347085975925640273688369333"
+                          "29365734834937029518187046051025390625",
+                          "-1."
+                          "9999999999999999999999999999992111383424626036683242663347258299480895597609450206"
+                          "61093707303734845481812953948974609375",
+                          "0",
+                          "0",
+                          3,
+                          0};
+  ASSERT_TRUE(ComputeReferenceOrbit(nearEdge, PrecisionOf(nearEdge, 1, 1), control, orbit));
+  EXPECT_DOUBLE_EQ(orbit.Margins[1], -0x1p-98);
+  EXPECT_DOUBLE_EQ(orbit.Margins[2], -12 * 0x1p-100);
 }
 
 } // namespace

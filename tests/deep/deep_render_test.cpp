@@ -103,11 +103,11 @@ TEST(DeepRender, RefusesBadRequestsBeforeAnyWork) {
 
 TEST(DeepRender, EstimatesMemoryBeforeAllocating) {
   const DeepMemory narrow = EstimateDeepMemory({8, 72, false}, 16777215, 1920, 1080, 2);
-  EXPECT_EQ(narrow.OrbitBytes, 16u * 16777216u);
+  EXPECT_EQ(narrow.OrbitBytes, 24u * 16777216u);
   EXPECT_EQ(narrow.OffsetBytes, 8u * 3000u);
   EXPECT_EQ(narrow.RowBytes, 4u * 1920u * 4u * 2u);
   const DeepMemory wide = EstimateDeepMemory({997, 1061, true}, 16777215, 1920, 1080, 2);
-  EXPECT_EQ(wide.OrbitBytes, 32u * 16777216u);
+  EXPECT_EQ(wide.OrbitBytes, 48u * 16777216u);
   EXPECT_LE(wide.Total(), DefaultMemoryBudget);
   EXPECT_THROW(CheckDeepMemory(wide, wide.Total() - 1), DeepMemoryError);
   EXPECT_NO_THROW(CheckDeepMemory(wide, wide.Total()));
