@@ -537,6 +537,7 @@ TEST(MovieOptions, UsageErrorsSayWhatIsWrong) {
        "--movie-to-bounds: expected XMIN,XMAX,YMIN,YMAX, got '0,1,0,1,2'"},
       {{"--movie-to", "e.png", "--frames", "1"}, "--frames: must be from 2 to 100000"},
       {{"--movie-to", "e.png", "--frames=100001"}, "--frames: must be from 2 to 100000"},
+      {{"--movie-to", "e.png", "--frames=99999999999"}, "--frames: must be from 2 to 100000"},
       {{"--movie-to", "e.png", "--fps", "0"}, "--fps: must be from 1 to 240"},
       {{"--movie-to", "e.png", "--fps", "241"}, "--fps: must be from 1 to 240"},
       {{"--movie-to", "e.png", "--fps", "2.5"}, "--fps: '2.5' is not a whole number"},
