@@ -1,5 +1,6 @@
 // What a run of vortelia-render tells beside its pictures, as pure functions:
-// a movie's rate and time left from its recent frames.
+// the note of a stretched view, and a movie's rate and time left from its
+// recent frames.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,94 @@
 #include <vector>
 
 #include "render/progress_bar.h"
+#include "render/view_setup.h"
 #include "support/case_name.h"
 
 namespace vortelia::render {
 namespace {
+
+struct StretchCase {
+  const char *Name;
+  ViewBounds Bounds;
+  std::int32_t Width, Height;
+  const char *View; // its name in the note
+  std::string Note; // "" none
+};
+
+void PrintTo(const StretchCase &c, std::ostream *out) {
+  testing::PrintName(c, out) << c.Width << "x" << c.Height;
+}
+
+class Stretch : public ::testing::TestWithParam<StretchCase> {};
+
+TEST_P(Stretch, IsNotedBeyondOnePercent) {
+  const StretchCase &c = GetParam();
+  EXPECT_EQ(StretchNote(c.Bounds, c.Width, c.Height, c.View), c.Note);
+}
+
+std::string Note(const char *view, const char *viewAspect, const char *pictureAspect) {
+  return std::string("vortelia-render: note: ") + view + " aspect " + viewAspect +
+         " differs from the picture's " + pictureAspect + " by more than 1 %; the picture is stretched\n";
+}
+
+// Extents that are exact in single precision, so that the edges of 1 % are sharp.
+INSTANTIATE_TEST_SUITE_P(
+    Views, Stretch,
+    ::testing::Values(
+        StretchCase{"DefaultViewAtTheWindowsSize", DefaultBounds, 380, 239, "the view's",
+                    Note("the view's", "1.30", "1.59")},
+        StretchCase{"Square", {.Xmax = 1, .Xmin = -1, .Ymax = 1, .Ymin = -1}, 100, 100, "the view's", ""},
+        StretchCase{"ViewWiderWithinOnePercent",
+                    {.Xmax = 2.015625f, .Xmin = 0, .Ymax = 2, .Ymin = 0},
+                    100,
+                    100,
+                    "the view's",
+                    ""},
+        StretchCase{"ViewWiderBeyondOnePercent",
+                    {.Xmax = 2.03125f, .Xmin = 0, .Ymax = 2, .Ymin = 0},
+                    100,
+                    100,
+                    "the view's",
+                    Note("the view's", "1.02", "1.00")},
+        StretchCase{"PictureWiderWithinOnePercent",
+                    {.Xmax = 1, .Xmin = -1, .Ymax = 1, .Ymin = -1},
+                    101,
+                    100,
+                    "the view's",
+                    ""},
+        StretchCase{"PictureWiderBeyondOnePercent",
+                    {.Xmax = 1, .Xmin = -1, .Ymax = 1, .Ymin = -1},
+                    102,
+                    100,
+                    "the view's",
+                    Note("the view's", "1.00", "1.02")},
+        StretchCase{"TallView",
+                    {.Xmax = 1, .Xmin = 0, .Ymax = 4, .Ymin = 0},
+                    400,
+                    100,
+                    "the end view's",
+                    Note("the end view's", "0.25", "4.00")},
+        StretchCase{"ThinView",
+                    {.Xmax = 0.5f, .Xmin = 0.4921875f, .Ymax = 1, .Ymin = 0},
+                    64,
+                    64,
+                    "the view's",
+                    Note("the view's", "0.0078", "1.00")},
+        StretchCase{"MirroredInBothAxes",
+                    {.Xmax = -1, .Xmin = 1, .Ymax = -1.5f, .Ymin = 1.5f},
+                    40,
+                    60,
+                    "the view's",
+                    ""},
+        StretchCase{"MirroredAndStretched",
+                    {.Xmax = -1, .Xmin = 1, .Ymax = 1, .Ymin = -1},
+                    40,
+                    60,
+                    "the view's",
+                    Note("the view's", "1.00", "0.67")},
+        StretchCase{
+            "NoExtent", {.Xmax = 1, .Xmin = -1, .Ymax = 0.5f, .Ymin = 0.5f}, 40, 60, "the view's", ""}),
+    testing::ByName());
 
 struct RateCase {
   const char *Name;
