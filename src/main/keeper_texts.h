@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cerrno>
+
 namespace vortelia::texts {
 
 inline const QString NoPictureToSave = QStringLiteral("Ingen f\u00e4rdig bild att spara.");
@@ -21,6 +23,21 @@ inline const QString SuggestedName = QStringLiteral("vortelia.png");
 // Error boxes: the file, then what is wrong with it.
 inline QString CannotSave(const QString &path, const QString &reason) {
   return QStringLiteral("Bilden kunde inte sparas som \"%1\": %2").arg(path, reason);
+}
+// Why a save failed: the reasons a save meets in Swedish (the system's own
+// messages are English), any other in the system's words, `systemText`.
+inline QString SaveReason(int error, const QString &systemText) {
+  switch (error) {
+  case ENOSPC: return QStringLiteral("det finns inget ledigt utrymme p\u00e5 enheten");
+  case EDQUOT: return QStringLiteral("diskkvoten \u00e4r slut");
+  case EROFS: return QStringLiteral("filsystemet \u00e4r skrivskyddat");
+  case EACCES:
+  case EPERM: return QStringLiteral("\u00e5tkomst nekad");
+  case ENOENT:
+  case ENOTDIR: return QStringLiteral("mappen finns inte");
+  case ENAMETOOLONG: return QStringLiteral("namnet \u00e4r f\u00f6r l\u00e5ngt");
+  default: return systemText;
+  }
 }
 inline QString CannotRead(const QString &path, const QString &reason) {
   return QStringLiteral("Filen \"%1\" kunde inte l\u00e4sas: %2").arg(path, reason);

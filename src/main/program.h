@@ -10,9 +10,10 @@ class QWidget;
 
 namespace vortelia {
 
-// Qt's own dialogs (files, the overwrite question, message box buttons) in
-// Swedish, whatever the locale: Qt's catalogue qt_sv.qm where the translations
-// package is installed, then our catalogue of the texts it lacks. A catalogue
+// Qt's own dialogs (files, the overwrite question, message box buttons) and
+// the key names of the help in Swedish, whatever the locale: Qt's catalogue
+// qt_sv.qm where the translations package is installed, then our catalogue of
+// the texts it lacks or names otherwise. A catalogue
 // that cannot be loaded is left out. Needs the application object, which owns
 // the translators; deleting one removes it. Returns those installed.
 std::vector<QTranslator *> InstallDialogTranslations();

@@ -131,7 +131,8 @@ void ViewKeeper::SavePicture() {
   try {
     SaveViewPng(path.toStdString(), started_, {bitmap.constBits(), bitmap.bytesPerLine()});
   } catch (const FileWriteError &error) {
-    throw Exception(texts::CannotSave(path, SystemMessage(error.SystemError())).toStdString());
+    const int reason = error.SystemError();
+    throw Exception(texts::CannotSave(path, texts::SaveReason(reason, SystemMessage(reason))).toStdString());
   }
   // A long file name is shortened in its middle, keeping its start and its end.
   form_.ShowStatus(texts::PictureSaved(QFileInfo(path).fileName()), Qt::ElideMiddle);

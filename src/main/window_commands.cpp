@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -45,7 +46,8 @@ std::vector<WindowCommand> MakeCommands() {
       {.Id = CommandId::Help,
        .Help = QStringLiteral("Visa hj\u00e4lpen: alla tangenter och mus\u00e5tg\u00e4rder"),
        .Keys = {Keys(Qt::Key_F1)},
-       .Run = [](const CommandTargets &t) { ShowHelpWindow(t.Form); }},
+       .Run = [](const CommandTargets &t) { ShowHelpWindow(t.Form); },
+       .Tip = QStringLiteral("hj\u00e4lp")},
       {.Id = CommandId::Start,
        .Help = QStringLiteral("Rita bilden, eller avbryt ritningen medan den p\u00e5g\u00e5r"),
        .Keys = {Keys(Qt::Key_F5)},
@@ -154,10 +156,29 @@ const WindowCommand &Command(CommandId id) {
   throw std::logic_error("a command missing from the table");
 }
 
+namespace {
+
+// A key in the names of the installed catalogues: Qt translates its key and
+// modifier names in the context "QShortcut", and ours gives them as Swedish
+// keyboards name them ("Alt+Vänsterpil"). A key that types a character
+// Qt writes as the character, and "Ctrl++" reads badly: plus and minus are
+// named, in the same context.
+QString KeyName(const QKeySequence &key) {
+  QString text = key.toString(QKeySequence::NativeText);
+  const char *name = nullptr;
+  if (key[0].key() == Qt::Key_Plus) name = QT_TRANSLATE_NOOP("QShortcut", "Plus");
+  if (key[0].key() == Qt::Key_Minus) name = QT_TRANSLATE_NOOP("QShortcut", "Minus");
+  if (name == nullptr) return text;
+  text.chop(1);
+  return text + QCoreApplication::translate("QShortcut", name);
+}
+
+} // namespace
+
 QString KeyText(CommandId id) {
   QStringList keys;
   for (const QKeySequence &key : Command(id).Keys)
-    keys << key.toString(QKeySequence::PortableText);
+    keys << KeyName(key);
   return keys.join(QStringLiteral(", "));
 }
 
@@ -180,9 +201,13 @@ QString HelpText() {
 }
 
 QString PictureToolTip() {
+  // The mouse actions on the picture, then the keys that lead further, by their keys ("F1: hjälp").
   QStringList tips;
   for (const WindowCommand &command : WindowCommands())
-    if (!command.Tip.isEmpty()) tips << command.Tip;
+    if (!command.Tip.isEmpty() && command.Input != MouseInput::None) tips << command.Tip;
+  for (const WindowCommand &command : WindowCommands())
+    if (!command.Tip.isEmpty() && command.Input == MouseInput::None)
+      tips << KeyText(command.Id) + QStringLiteral(": ") + command.Tip;
   return tips.join(QStringLiteral(" \u00b7 "));
 }
 

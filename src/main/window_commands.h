@@ -85,7 +85,8 @@ struct WindowCommand {
   bool AutoRepeat = false;
   // The handler of its keys and clicks: its action runs it.
   void (*Run)(const CommandTargets &) = nullptr;
-  // The mouse input that does it, and what the picture's tooltip says of it (empty: nothing).
+  // The mouse input that does it, and what the picture's tooltip says of it
+  // (empty: nothing); of a row without mouse input the tooltip names its keys first.
   MouseInput Input = MouseInput::None;
   QString Tip{};
   // The handler of a drag or a turn on the picture; a click runs `Run`.
@@ -96,7 +97,8 @@ struct WindowCommand {
 const std::vector<WindowCommand> &WindowCommands();
 const WindowCommand &Command(CommandId id);
 
-// The keys of a command as the help and the descriptions write them ("Alt+Left, Ctrl+Z").
+// The keys of a command as the help and the descriptions write them, in the
+// key names of the installed catalogues ("Alt+Vänsterpil, Ctrl+Z"; untranslated "Alt+Left").
 QString KeyText(CommandId id);
 
 // One row of the table as the help lists it: how to reach the command (its
@@ -109,7 +111,8 @@ std::vector<HelpLine> HelpLines();
 // The same rows as plain text, one a line ("F5: Rita bilden, ..."), for
 // assistive technology.
 QString HelpText();
-// The picture's tooltip while a band can be drawn on it: the mouse actions on the picture.
+// The picture's tooltip while a band can be drawn on it: the mouse actions on
+// the picture, then the help's key.
 QString PictureToolTip();
 
 // The table bound to a window: a QAction for every row with a handler, with

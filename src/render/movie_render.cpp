@@ -37,11 +37,14 @@ ViewBounds EndBounds(const RenderOptions &options) {
   }
   const DecimalSeparator point = DecimalSeparator::Point();
   const std::vector<std::string> &texts = *options.MovieToBounds;
+  const auto read = [&](const std::string &text) {
+    return StoreSingle(ConvertedOption("--movie-to-bounds", [&] { return ParseBound(text, point); }));
+  };
   ViewBounds bounds{};
-  bounds.Xmin = StoreSingle(ParseBound(texts[0], point));
-  bounds.Xmax = StoreSingle(ParseBound(texts[1], point));
-  bounds.Ymin = StoreSingle(ParseBound(texts[2], point));
-  bounds.Ymax = StoreSingle(ParseBound(texts[3], point));
+  bounds.Xmin = read(texts[0]);
+  bounds.Xmax = read(texts[1]);
+  bounds.Ymin = read(texts[2]);
+  bounds.Ymax = read(texts[3]);
   return bounds;
 }
 
@@ -145,6 +148,12 @@ int RunMovie(const RenderOptions &options) {
           std::fprintf(stderr, "writer wait seconds: %.3f\nwriter CPU seconds: %.3f\n", times.WaitSeconds,
                        times.WriterCpuSeconds);
         });
+  // Once for the movie, of its first end that is stretched, when the frames are done.
+  std::string stretched;
+  if (ViewBoundsGiven(options)) stretched = StretchNote(view.View.Bounds, width, height, "the start view's");
+  if (stretched.empty())
+    stretched = StretchNote(path.Bounds(path.Frames() - 1), width, height, "the end view's");
+  std::cerr << stretched;
   NoteWhenNotWritten(options, "the frames were");
   return 0;
 }

@@ -87,6 +87,9 @@ int RunPicture(const RenderOptions &options) {
             std::fprintf(stderr, "write seconds: %.3f\nrows held by the writer: %d\n", timings.WriteSeconds,
                          sink->RowsHeld());
         });
+  // Said once the picture is done: a render that fails or is stopped leaves no picture to stretch.
+  if (!request.IsDeep() && ViewBoundsGiven(options))
+    std::cerr << StretchNote(request.View.Bounds, request.Width, request.Height);
   NoteWhenNotWritten(options, "the picture was");
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -32,6 +33,10 @@ bool ProgressLine::Due(bool last) {
 
 double ProgressLine::Seconds() const { return std::chrono::duration<double>(lastDraw_ - start_).count(); }
 
+double ProgressLine::SecondsNow() const {
+  return std::chrono::duration<double>(Clock::now() - start_).count();
+}
+
 ProgressBar::ProgressBar(std::int32_t totalRows) : ProgressLine(totalRows > 0), totalRows_(totalRows) {}
 
 void ProgressBar::RowsDone(std::int32_t rows) {
@@ -43,13 +48,32 @@ void ProgressBar::RowsDone(std::int32_t rows) {
   std::fflush(stderr);
 }
 
+void RecentFrameRate::Finished(MovieMark finish) {
+  finishes_.push_back(finish);
+  if (finishes_.size() > Recent + 1) finishes_.pop_front();
+}
+
+MovieRate RecentFrameRate::At(MovieMark now, std::int64_t total) const {
+  const MovieMark since = finishes_.front();
+  const double frames = now.Frames - since.Frames;
+  const double seconds = now.Seconds - since.Seconds;
+  if (!(frames > 0) || !(seconds > 0)) return {};
+  const double perSecond = frames / seconds;
+  return {perSecond, std::max(static_cast<double>(total) - now.Frames, 0.0) / perSecond};
+}
+
 MovieProgress::MovieProgress(std::int64_t frames) : ProgressLine(true), frames_(frames) {}
 
 void MovieProgress::Update(std::int64_t done, double part) {
+  const double finished = static_cast<double>(done);
+  if (done > finished_) {
+    finished_ = done;
+    rate_.Finished({finished, SecondsNow()});
+  }
   if (!Due(false)) return;
-  const double perSecond = (static_cast<double>(done) + part) / Seconds();
-  const double left = perSecond > 0 ? (static_cast<double>(frames_ - done) - part) / perSecond : 0.0;
-  const auto whole = static_cast<long long>(left + 0.5);
+  const MovieRate rate = rate_.At({finished + part, Seconds()}, frames_);
+  const double perSecond = rate.FramesPerSecond;
+  const auto whole = static_cast<long long>(rate.SecondsLeft + 0.5);
   std::fprintf(stderr, "\r\033[Kframe %lld/%lld, %.2f frames/s, %lld:%02lld:%02lld left",
                static_cast<long long>(done), static_cast<long long>(frames_), perSecond, whole / 3600,
                whole / 60 % 60, whole % 60);

@@ -20,33 +20,37 @@ namespace vortelia::render {
 
 namespace {
 
-std::int32_t ParseWhole(const std::string &text, const std::string &what) {
+// A whole number; `beyond`, when given, is thrown for one too large for the
+// type (all digits, its range's message), which is no less a whole number.
+std::int32_t ParseWhole(const std::string &text, const std::string &what, const std::string &beyond = {}) {
   std::int32_t value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-    throw UsageError(what + ": '" + text + "' is not a whole number");
+  const bool whole = result.ptr == text.data() + text.size();
+  if (whole && result.ec == std::errc::result_out_of_range && !beyond.empty()) throw UsageError(beyond);
+  if (result.ec != std::errc() || !whole) throw UsageError(what + ": '" + text + "' is not a whole number");
   return value;
 }
 
 // A whole number in the range of the option `name`'s row.
 std::int32_t ParseWholeIn(const std::string &text, const std::string &name) {
-  const std::int32_t value = ParseWhole(text, name);
   const WholeRange range = *RenderOptionNamed(name).Range;
-  if (!range.Holds(value)) throw UsageError(name + ": must be " + range.Text());
+  const std::string outside = name + ": must be " + range.Text();
+  const std::int32_t value = ParseWhole(text, name, outside);
+  if (!range.Holds(value)) throw UsageError(outside);
   return value;
 }
 
 void ParseSize(const std::string &text, RenderOptions &options) {
   const std::size_t x = text.find('x');
   if (x == std::string::npos) throw UsageError("--size: expected WxH, got '" + text + "'");
-  options.Width = ParseWhole(text.substr(0, x), "--size");
-  options.Height = ParseWhole(text.substr(x + 1), "--size");
-  options.SizeGiven = true;
   // A side of 0 has no pixels to map the view onto: refused here, not left
   // to fail as a division by zero when the view is built.
   const WholeRange side = *RenderOptionNamed("--size").Range;
-  if (!side.Holds(options.Width) || !side.Holds(options.Height))
-    throw UsageError("--size: each side must be " + side.Text());
+  const std::string outside = "--size: each side must be " + side.Text();
+  options.Width = ParseWhole(text.substr(0, x), "--size", outside);
+  options.Height = ParseWhole(text.substr(x + 1), "--size", outside);
+  options.SizeGiven = true;
+  if (!side.Holds(options.Width) || !side.Holds(options.Height)) throw UsageError(outside);
 }
 
 std::int32_t ParseScheme(const std::string &text) {

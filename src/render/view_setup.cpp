@@ -1,5 +1,8 @@
 #include "render/view_setup.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "deep/centered_view.h"
 #include "deep/deep_errors.h"
 #include "deep/deep_limits.h"
@@ -17,7 +20,7 @@ namespace {
 
 // The limit of --limit, converted like the window's iteration field, within `limits`.
 std::int32_t LimitOf(const std::string &text, const WholeRange &limits) {
-  const std::int32_t limit = ParseLimit(text);
+  const std::int32_t limit = ConvertedOption("--limit", [&] { return ParseLimit(text); });
   if (!limits.Holds(limit))
     throw UsageError("--limit: the iteration limit must be " + limits.Text() + ", got " + text);
   return limit;
@@ -103,14 +106,48 @@ PictureRequest BuildView(const RenderOptions &options) {
   const DecimalSeparator point = DecimalSeparator::Point();
   // Read in the window's order, each stored right after its conversion.
   ViewBounds &bounds = view.View.Bounds;
-  if (options.XminText) bounds.Xmin = StoreSingle(ParseBound(*options.XminText, point));
-  if (options.XmaxText) bounds.Xmax = StoreSingle(ParseBound(*options.XmaxText, point));
-  if (options.YminText) bounds.Ymin = StoreSingle(ParseBound(*options.YminText, point));
-  if (options.YmaxText) bounds.Ymax = StoreSingle(ParseBound(*options.YmaxText, point));
+  const auto read = [&](float &bound, const std::optional<std::string> &text, const char *name) {
+    if (text) bound = StoreSingle(ConvertedOption(name, [&] { return ParseBound(*text, point); }));
+  };
+  read(bounds.Xmin, options.XminText, "--xmin");
+  read(bounds.Xmax, options.XmaxText, "--xmax");
+  read(bounds.Ymin, options.YminText, "--ymin");
+  read(bounds.Ymax, options.YmaxText, "--ymax");
   for (const ZoomBand &band : options.Zooms)
     bounds = ZoomBounds(bounds, band.X1, band.Y1, band.X2, band.Y2, view.Width, view.Height);
   return PictureRequest::Started(view.View, view.Width, view.Height,
                                  view.NoiseState.value_or(NoiseSource::StartState));
+}
+
+bool ViewBoundsGiven(const RenderOptions &options) {
+  return options.XminText || options.XmaxText || options.YminText || options.YmaxText;
+}
+
+namespace {
+
+// An aspect as the note writes it: two decimals, two digits where those would hide it.
+std::string AspectText(double aspect) {
+  char text[32];
+  std::snprintf(text, sizeof text, aspect >= 0.1 ? "%.2f" : "%.2g", aspect);
+  return text;
+}
+
+} // namespace
+
+std::string StretchNote(const ViewBounds &bounds, std::int32_t width, std::int32_t height,
+                        const std::string &view) {
+  // A mirrored view has the same aspect as the unmirrored one.
+  const double across = std::fabs(static_cast<double>(bounds.Xmax) - static_cast<double>(bounds.Xmin));
+  const double down = std::fabs(static_cast<double>(bounds.Ymax) - static_cast<double>(bounds.Ymin));
+  if (!(across > 0) || !(down > 0) || !std::isfinite(across) || !std::isfinite(down) || width <= 0 ||
+      height <= 0)
+    return {};
+  const double viewAspect = across / down;
+  const double pictureAspect = static_cast<double>(width) / static_cast<double>(height);
+  if (std::fabs(viewAspect / pictureAspect - 1.0) <= 0.01) return {};
+  return "vortelia-render: note: " + view + " aspect " + AspectText(viewAspect) +
+         " differs from the picture's " + AspectText(pictureAspect) +
+         " by more than 1 %; the picture is stretched\n";
 }
 
 } // namespace vortelia::render

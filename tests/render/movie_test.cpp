@@ -310,6 +310,39 @@ TEST_F(Movie, EndsAreThePicturesOfTheTwoViews) {
 
 // A movie's frames are 1280x720 unless --size or --view gives a size; its
 // zooms act at that size; it has ten seconds' worth of frames by default.
+// A stretched end of a movie is noted once, when the frames are done: the
+// start view only when its bounds are given, the end view always.
+TEST_F(Movie, NotesAStretchedEndOnce) {
+  const auto note = [](const std::string &view) {
+    return "vortelia-render: note: " + view +
+           " aspect 1.00 differs from the picture's 2.00 by more than 1 %; the picture is stretched\n";
+  };
+  const std::vector<std::string> frames{"--size", "32x16", "--frames", "3", "--limit", "16"};
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Err;
+  } cases[] = {
+      {{"--movie-to-bounds", "-1,1,-1,1"}, note("the end view's")},
+      {{"--xmin", "-1", "--xmax", "1", "--ymin", "-1", "--ymax", "1", "--movie-to-bounds",
+        "-0.5,0.5,-0.5,0.5"},
+       note("the start view's")},
+      {{"--xmin", "-1", "--xmax", "1", "--ymin", "-1", "--ymax", "1", "--movie-to-bounds", "-1,1,-0.5,0"},
+       note("the start view's")},
+      {{"--xmin", "-2", "--xmax", "2", "--ymin", "-1", "--ymax", "1", "--movie-to-bounds", "-1,1,-0.5,0.5"},
+       ""},
+      // The default start view (aspect 1.3) is the window's, stretched as there.
+      {{"--movie-to-bounds", "-1,1,-0.5,0.5"}, ""},
+  };
+  for (const auto &c : cases) {
+    const std::vector<std::string> arguments =
+        Joined(Joined(c.Arguments, frames), {"-o", Path("z-%02d.png")});
+    SCOPED_TRACE(testing::Words(arguments));
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Err, c.Err);
+  }
+}
+
 TEST_F(Movie, DefaultsAreTenSecondsAt1280x720) {
   const std::string zoomed = Succeeds({"--size", "1280x720", "--zoom", "100,50,740,410", "--print-bounds"});
   const std::string movie = Succeeds(
@@ -537,6 +570,7 @@ TEST(MovieOptions, UsageErrorsSayWhatIsWrong) {
        "--movie-to-bounds: expected XMIN,XMAX,YMIN,YMAX, got '0,1,0,1,2'"},
       {{"--movie-to", "e.png", "--frames", "1"}, "--frames: must be from 2 to 100000"},
       {{"--movie-to", "e.png", "--frames=100001"}, "--frames: must be from 2 to 100000"},
+      {{"--movie-to", "e.png", "--frames=99999999999"}, "--frames: must be from 2 to 100000"},
       {{"--movie-to", "e.png", "--fps", "0"}, "--fps: must be from 1 to 240"},
       {{"--movie-to", "e.png", "--fps", "241"}, "--fps: must be from 1 to 240"},
       {{"--movie-to", "e.png", "--fps", "2.5"}, "--fps: '2.5' is not a whole number"},
@@ -635,7 +669,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunErrorCase{"EndNotANumber",
                      {"--movie-to-bounds", "-1,1,abc,1", "-o", "DIR/z.mp4"},
                      1,
-                     "vortelia-render: 'abc' is not a valid floating point value\n"},
+                     "vortelia-render: --movie-to-bounds: 'abc' is not a valid floating point value\n"},
         RunErrorCase{"EndFileMissing",
                      {"--movie-to", "DIR/none.png", "-o", "DIR/z.mp4"},
                      1,

@@ -178,14 +178,23 @@ TEST_P(RenderFailure, ExitsWithTheStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     ViewFaults, RenderFailure,
     ::testing::Values(
+        // A conversion error names the option whose text it is.
         FailureCase{"NotANumber",
                     {"--xmin", "abc"},
                     1,
-                    "vortelia-render: 'abc' is not a valid floating point value\n"},
+                    "vortelia-render: --xmin: 'abc' is not a valid floating point value\n"},
         FailureCase{"DecimalComma",
                     {"--ymax", "1,5"},
                     1,
-                    "vortelia-render: '1,5' is not a valid floating point value\n"},
+                    "vortelia-render: --ymax: '1,5' is not a valid floating point value\n"},
+        FailureCase{"XmaxNotANumber",
+                    {"--xmin", "-1", "--xmax", "1x", "--ymin", "abc"},
+                    1,
+                    "vortelia-render: --xmax: '1x' is not a valid floating point value\n"},
+        FailureCase{"YminEmpty",
+                    {"--ymin", "", "--ymax", "abc"},
+                    1,
+                    "vortelia-render: --ymin: '' is not a valid floating point value\n"},
         FailureCase{
             "BoundBeyondSingleRange", {"--ymax", "1e39"}, 1, "vortelia-render: Floating point overflow\n"},
         FailureCase{"PointBeyondTwoTo64",
@@ -196,7 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LimitNotANumber",
                     {"--limit", "abc", "-o", "-"},
                     1,
-                    "vortelia-render: 'abc' is not a valid integer value\n"},
+                    "vortelia-render: --limit: 'abc' is not a valid integer value\n"},
+        FailureCase{"DeepLimitNotANumber",
+                    {"--deep", "--limit", "1.5", "-o", "-"},
+                    1,
+                    "vortelia-render: --limit: '1.5' is not a valid integer value\n"},
         FailureCase{
             "ViewFileMissing",
             {"--view", "/nonexistent/saved.png"},
@@ -378,6 +391,43 @@ TEST_F(RenderCommand, SchemeNamesInAnyCase) {
   std::vector<std::string> byCapitals = SmallPicture;
   byCapitals.insert(byCapitals.end(), {"--scheme", "BL\u00c5-GR\u00d6N"});
   EXPECT_EQ(PpmOf(byCapitals, 64, 40), PpmOf(byIndex, 64, 40));
+}
+
+// A view given by its bounds that the picture stretches by more than 1 %:
+// one note once the picture is written, and the status stays 0. The default
+// view and a saved one are drawn as the window draws them, without a note.
+TEST_F(RenderCommand, NotesAStretchedViewOnce) {
+  const std::vector<std::string> square{"--xmin", "-1", "--xmax", "1", "--ymin", "-1", "--ymax", "1"};
+  const std::string path = File("stretched.png").string();
+  const std::string other = File("other.png").string();
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Err;
+  } cases[] = {
+      {{"--size", "64x40", "-o", path},
+       "vortelia-render: note: the view's aspect 1.00 differs from the picture's 1.60 by more than 1 %; the "
+       "picture is stretched\n"},
+      {{"--size", "40x40", "-o", other}, ""},
+      // The view after the zooms is the one drawn: a band of the picture's shape keeps it.
+      {{"--size", "40x40", "--zoom", "0,0,20,20", "-o", other}, ""},
+      {{"--size", "40x40", "--zoom", "0,0,20,10", "-o", "-"},
+       "vortelia-render: note: the view's aspect 2.00 differs from the picture's 1.00 by more than 1 %; the "
+       "picture is stretched\n"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> arguments = square;
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    SCOPED_TRACE(testing::Words(arguments));
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_EQ(outcome.Err, c.Err);
+  }
+  const Outcome defaultView = Run({"--size", "64x40", "-o", other});
+  EXPECT_EQ(defaultView.Status, 0);
+  EXPECT_EQ(defaultView.Err, "") << "the default view, stretched as in the window";
+  const Outcome saved = Run({"--view", path, "-o", File("again.png").string()});
+  EXPECT_EQ(saved.Status, 0);
+  EXPECT_EQ(saved.Err, "") << "a saved view, drawn again as it was";
 }
 
 TEST_F(RenderCommand, SaysSoWhenNothingIsWritten) {

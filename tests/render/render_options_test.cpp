@@ -162,6 +162,14 @@ TEST(RenderOptions, UsageErrorsSayWhatIsWrong) {
       {{"--size", "380x0"}, "--size: each side must be from 1 to 65536"},
       {{"--size", "-1x5"}, "--size: each side must be from 1 to 65536"},
       {{"--size", "1x65537"}, "--size: each side must be from 1 to 65536"},
+      // Digits beyond the type's range are a side out of range too, not something else.
+      {{"--size", "10x99999999999"}, "--size: each side must be from 1 to 65536"},
+      {{"--size", "99999999999x10"}, "--size: each side must be from 1 to 65536"},
+      {{"--size", "10x-99999999999"}, "--size: each side must be from 1 to 65536"},
+      {{"--size", "10x99999999999a"}, "--size: '99999999999a' is not a whole number"},
+      {{"--threads", "99999999999"}, "--threads: must be from 1 to 256"},
+      {{"--repeat", "99999999999"}, "--repeat: must be 1 or more"},
+      {{"--png-level", "-99999999999"}, "--png-level: must be from 0 to 9"},
       {{"--scheme", "pastel"},
        "--scheme: 'pastel' is neither 0..4 nor one of \"Pastell\" \"R\u00f6d-svart\" \"Bl\u00e5-gr\u00f6n\" "
        "\"Bl\u00e5-r\u00f6d\" \"Weirdo\""},

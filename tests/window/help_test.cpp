@@ -6,11 +6,15 @@
 #include <QHelpEvent>
 #include <QPointer>
 #include <QToolTip>
+#include <QTranslator>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "key_press.h"
 #include "main/help_window.h"
+#include "main/program.h"
 #include "main/window_commands.h"
 #include "window_fixture.h"
 
@@ -161,8 +165,9 @@ TEST_F(Findable, TheKeysAreTheAccessibleHelpOfThePictureAndTheButtons) {
 }
 
 TEST_F(Findable, ThePictureHasItsTooltipExactlyWhileABandCanStart) {
-  const QString tip =
-      QString::fromUtf8("Dra med vänster knapp: zooma · Hjul: zooma in/ut · Höger knapp: startvyn");
+  // The picture's mouse actions, then the key that lists everything.
+  const QString tip = QString::fromUtf8(
+      "Dra med vänster knapp: zooma · Hjul: zooma in/ut · Höger knapp: startvyn · F1: hjälp");
   EXPECT_EQ(PictureToolTip(), "") << "the start screen";
   QString duringRender;
   AfterRows(3, [&] { duringRender = PictureToolTip(); });
@@ -188,6 +193,60 @@ TEST_F(Findable, ThePictureHasItsTooltipExactlyWhileABandCanStart) {
   Press();
   EXPECT_EQ(afterReset, "");
   EXPECT_EQ(PictureToolTip(), "");
+}
+
+// With the program's catalogues installed, as it installs them at its start,
+// the keys read as Swedish keyboards name them: in the help window and in the
+// help text for screen readers alike.
+class SwedishKeyNames : public Findable {
+protected:
+  void SetUp() override {
+    Findable::SetUp();
+    translators_ = InstallDialogTranslations();
+  }
+  void TearDown() override {
+    for (QTranslator *translator : translators_)
+      delete translator;
+    Findable::TearDown();
+  }
+
+private:
+  std::vector<QTranslator *> translators_;
+};
+
+TEST_F(SwedishKeyNames, InTheHelpWindowAndTheHelpText) {
+  Key(Qt::Key_F1);
+  ASSERT_NE(Help(), nullptr);
+  const QString text = Help()->Text();
+  for (const char *row : {"F1\n", "F5\n", "Esc\n", "Ctrl+Q\n", "Ctrl+Plus, Ctrl+Num+Plus, Ctrl+=\n",
+                          "Ctrl+Minus, Ctrl+Num+Minus\n", "Alt+Vänsterpil, Ctrl+Z, Musens bakåtknapp\n",
+                          "Alt+Högerpil, Ctrl+Skift+Z, Musens framåtknapp\n", "Ctrl+S\n"}) {
+    EXPECT_TRUE(text.contains(QString::fromUtf8(row))) << row;
+    EXPECT_TRUE(HelpText().contains(QString::fromUtf8(row).chopped(1) + ": ")) << row;
+  }
+  for (const char *english : {"Left", "Right", "Shift", "++"})
+    EXPECT_FALSE(text.contains(QString::fromUtf8(english))) << english;
+  EXPECT_TRUE(PictureToolTip().isEmpty()) << "the start screen";
+}
+
+// The names are the catalogue's own, not Qt's qt_sv.qm ("Vänster", "Upp") nor
+// written into the code: the catalogue alone translates each.
+TEST(KeyNameCatalogue, NamesTheKeysAsSwedishKeyboardsDo) {
+  QTranslator catalogue;
+  ASSERT_TRUE(catalogue.load(QStringLiteral(":/translations/vortelia_sv.qm")));
+  const std::pair<const char *, const char *> names[] = {
+      {"Left", "Vänsterpil"}, {"Right", "Högerpil"}, {"Up", "Uppil"},   {"Down", "Nedpil"},
+      {"Shift", "Skift"},     {"Ctrl", "Ctrl"},      {"Alt", "Alt"},    {"Esc", "Esc"},
+      {"Num", "Num"},         {"Plus", "Plus"},      {"Minus", "Minus"}};
+  for (const auto &[key, swedish] : names)
+    EXPECT_EQ(catalogue.translate("QShortcut", key), QString::fromUtf8(swedish)) << key;
+  // Without a catalogue the keys keep Qt's names: the Swedish ones come from it.
+  EXPECT_EQ(KeyText(CommandId::Back), "Alt+Left, Ctrl+Z");
+  EXPECT_EQ(KeyText(CommandId::ZoomIn), "Ctrl+Plus, Ctrl+Num+Plus, Ctrl+=");
+  QCoreApplication::installTranslator(&catalogue);
+  EXPECT_EQ(KeyText(CommandId::Back), QString::fromUtf8("Alt+Vänsterpil, Ctrl+Z"));
+  EXPECT_EQ(KeyText(CommandId::Forward), QString::fromUtf8("Alt+Högerpil, Ctrl+Skift+Z"));
+  QCoreApplication::removeTranslator(&catalogue);
 }
 
 } // namespace

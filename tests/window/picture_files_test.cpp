@@ -7,10 +7,12 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 #include "engine/color_schemes.h"
 #include "keeper_fixture.h"
+#include "main/keeper_texts.h"
 #include "numbers/number_formats.h"
 #include "picture/view_png.h"
 #include "renderer_process.h"
@@ -133,8 +135,14 @@ TEST_F(Pictures, AFailedSaveSaysSoAndAnExistingFileStays) {
   Press();
   savePath = File("missing folder/picture.png");
   Key(Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(errors,
-            QStringList{"Bilden kunde inte sparas som \"" + savePath + "\": No such file or directory"});
+  EXPECT_EQ(errors, QStringList{"Bilden kunde inte sparas som \"" + savePath + "\": mappen finns inte"});
+  // A name longer than the file system takes (as root too, unlike a folder without rights).
+  errors.clear();
+  savePath = File(QString(300, QLatin1Char('n')) + ".png");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(errors, QStringList{"Bilden kunde inte sparas som \"" + savePath +
+                                QString::fromUtf8("\": namnet \u00e4r f\u00f6r l\u00e5ngt")});
+  EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files), QStringList{});
 
   // Saving over an existing picture replaces it whole.
   savePath = File("picture.png");
@@ -142,6 +150,27 @@ TEST_F(Pictures, AFailedSaveSaysSoAndAnExistingFileStays) {
   Key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(Loaded(savePath), Picture());
   EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files), QStringList{"picture.png"});
+}
+
+// The reasons a save meets, in Swedish; any other in the system's words.
+TEST(SaveReasons, AreSwedishForTheReasonsASaveMeets) {
+  const std::pair<int, const char *> reasons[] = {
+      {ENOSPC, "det finns inget ledigt utrymme p\u00e5 enheten"},
+      {EDQUOT, "diskkvoten \u00e4r slut"},
+      {EROFS, "filsystemet \u00e4r skrivskyddat"},
+      {EACCES, "\u00e5tkomst nekad"},
+      {EPERM, "\u00e5tkomst nekad"},
+      {ENOENT, "mappen finns inte"},
+      {ENOTDIR, "mappen finns inte"},
+      {ENAMETOOLONG, "namnet \u00e4r f\u00f6r l\u00e5ngt"},
+      {EIO, "the system's text"},
+      {EFBIG, "the system's text"},
+  };
+  for (const auto &[error, reason] : reasons)
+    EXPECT_EQ(texts::SaveReason(error, "the system's text"), QString::fromUtf8(reason)) << error;
+  EXPECT_EQ(texts::CannotSave("/tmp/a.png", texts::SaveReason(ENOSPC, "No space left on device")),
+            QString::fromUtf8("Bilden kunde inte sparas som \"/tmp/a.png\": det finns inget ledigt utrymme "
+                              "p\u00e5 enheten"));
 }
 
 // Files that are not a saved view: one error box naming the file and the

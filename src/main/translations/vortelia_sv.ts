@@ -1,7 +1,8 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<!-- Swedish texts of Qt's own dialogs that Debian 12's qt_sv.qm (qt6-translations-l10n) lacks.
-     Loaded after qt_sv.qm; built into the program by lrelease. -->
+<!-- Swedish texts of Qt's own dialogs that Debian 12's qt_sv.qm (qt6-translations-l10n) lacks,
+     and the key names as Swedish keyboards name them, which the help window shows.
+     Loaded after qt_sv.qm, so that these come first; built into the program by lrelease. -->
 <TS version="2.1" language="sv_SE">
 <context>
     <name>QPlatformTheme</name>
@@ -198,6 +199,55 @@
     <message>
         <source>Unknown</source>
         <translation>Okänd</translation>
+    </message>
+</context>
+<context>
+    <!-- Qt's key and modifier names; qt_sv.qm's "Vänster", "Upp" and "Shift" are not what the keys are
+         called. "Plus" and "Minus" are the program's own: it names those keys rather than write "Ctrl++". -->
+    <name>QShortcut</name>
+    <message>
+        <source>Left</source>
+        <translation>Vänsterpil</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Högerpil</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Uppil</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Nedpil</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Ctrl</source>
+        <translation>Ctrl</translation>
+    </message>
+    <message>
+        <source>Alt</source>
+        <translation>Alt</translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>Skift</translation>
+    </message>
+    <message>
+        <source>Num</source>
+        <translation>Num</translation>
+    </message>
+    <message>
+        <source>Plus</source>
+        <translation>Plus</translation>
+    </message>
+    <message>
+        <source>Minus</source>
+        <translation>Minus</translation>
     </message>
 </context>
 </TS>
