@@ -5,7 +5,13 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "deep/deep_movie_path.h"
+#include "deep/deep_picture.h"
+#include "deep/deep_view.h"
 #include "engine/noise_source.h"
 #include "numbers/number_formats.h"
 #include "picture/view_png.h"
@@ -32,7 +38,7 @@ ViewBounds EndBounds(const RenderOptions &options) {
   if (options.MovieToFile) {
     const PictureView end = ReadViewPng(*options.MovieToFile);
     if (end.IsDeep())
-      throw UsageError(*options.MovieToFile + ": a picture of the deep model: " + DeepMovieRefusal);
+      throw UsageError(*options.MovieToFile + ": a picture of the deep model: a movie to it needs --deep");
     return end.View.Bounds;
   }
   const DecimalSeparator point = DecimalSeparator::Point();
@@ -48,6 +54,71 @@ ViewBounds EndBounds(const RenderOptions &options) {
   return bounds;
 }
 
+// The end view of a deep movie: a saved deep picture's texts, a single-model
+// picture's bounds as their texts (as --view takes them), or the four texts
+// of --movie-to-bounds with every digit kept. The limit and scheme are the start's.
+deep::DeepView DeepEndView(const RenderOptions &options, const deep::DeepView &start) {
+  deep::DeepView end = start;
+  if (options.MovieToFile) {
+    const PictureView picture = ReadViewPng(*options.MovieToFile);
+    if (picture.IsDeep()) {
+      const deep::DeepView saved = deep::DeepViewOf(picture);
+      end.Xmin = saved.Xmin;
+      end.Xmax = saved.Xmax;
+      end.Ymin = saved.Ymin;
+      end.Ymax = saved.Ymax;
+    } else {
+      const DecimalSeparator point = DecimalSeparator::Point();
+      end.Xmin = FormatBound(picture.View.Bounds.Xmin, point);
+      end.Xmax = FormatBound(picture.View.Bounds.Xmax, point);
+      end.Ymin = FormatBound(picture.View.Bounds.Ymin, point);
+      end.Ymax = FormatBound(picture.View.Bounds.Ymax, point);
+    }
+    return end;
+  }
+  const std::vector<std::string> &texts = *options.MovieToBounds;
+  std::string *bounds[] = {&end.Xmin, &end.Xmax, &end.Ymin, &end.Ymax};
+  const char *names[] = {"--movie-to-bounds XMIN", "--movie-to-bounds XMAX", "--movie-to-bounds YMIN",
+                         "--movie-to-bounds YMAX"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    deep::CheckBoundText(names[i], texts[i]);
+    *bounds[i] = texts[i];
+  }
+  return end;
+}
+
+// The frames' pictures: the single model's path, or the deep model's.
+class FramePath {
+public:
+  FramePath(const RenderOptions &options, const PictureRequest &start) : start_(start) {
+    const std::int64_t frames = options.MovieFrames();
+    if (!start.IsDeep()) {
+      single_.emplace(start.View.Bounds, EndBounds(options), frames);
+      return;
+    }
+    const deep::DeepView from = deep::DeepViewOf(start);
+    try {
+      deep_ = std::make_unique<deep::DeepMoviePath>(from, DeepEndView(options, from), frames, start.Width,
+                                                    start.Height);
+    } catch (const deep::DeepMovieError &error) {
+      throw UsageError(error.what());
+    }
+  }
+
+  // Frame k, drawn from the noise state `noise`.
+  PictureRequest Frame(std::int64_t k, std::uint64_t noise) const {
+    if (deep_) return deep::DeepPicture(deep_->Frame(k), start_.Width, start_.Height, noise);
+    View view = start_.View;
+    view.Bounds = single_->Bounds(k);
+    return PictureRequest::Started(view, start_.Width, start_.Height, noise);
+  }
+
+private:
+  PictureRequest start_;
+  std::optional<MoviePath> single_;
+  std::unique_ptr<deep::DeepMoviePath> deep_;
+};
+
 struct MovieTimes {
   double RenderSeconds = 0; // in the frames' renders
   std::uint64_t Steps = 0;
@@ -55,9 +126,9 @@ struct MovieTimes {
   double WriterCpuSeconds = 0;
 };
 
-void PrintMovieBounds(const MoviePath &path, FrameRange range) {
+void PrintMovieBounds(const FramePath &path, FrameRange range) {
   for (std::int64_t k = range.First; k <= range.Last; ++k)
-    std::cout << k << ' ' << BoundsText(path.Bounds(k)) << '\n';
+    std::cout << k << ' ' << BoundsText(path.Frame(k, NoiseSource::StartState)) << '\n';
 }
 
 } // namespace
@@ -73,9 +144,7 @@ int RunMovie(const RenderOptions &options) {
     startOptions.SizeGiven = true;
   }
   const PictureRequest view = BuildView(startOptions);
-  if (view.IsDeep())
-    throw UsageError(*options.ViewFile + ": a picture of the deep model: " + DeepMovieRefusal);
-  const MoviePath path(view.View.Bounds, EndBounds(options), options.MovieFrames());
+  const FramePath path(options, view);
   const std::int32_t width = view.Width;
   const std::int32_t height = view.Height;
   if (options.OutputAs == OutputKind::Mp4 && (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0))
@@ -85,7 +154,7 @@ int RunMovie(const RenderOptions &options) {
   if (options.PrintBounds) PrintMovieBounds(path, range);
   if (!DrawsPictures(options)) return 0;
 
-  RenderPipeline pipeline(options);
+  RenderPipeline pipeline(options, view.IsDeep());
   const std::unique_ptr<MovieOutput> output = OpenMovieOutput(options, width, height);
   const std::uint64_t noiseAtStart = view.NoiseState.value_or(NoiseSource::StartState);
   const std::size_t rowBytes = 3 * static_cast<std::size_t>(std::max(width, 0));
@@ -100,12 +169,10 @@ int RunMovie(const RenderOptions &options) {
     for (std::int64_t k = range.First; k <= range.Last; ++k) {
       MovieFrame &frame = writer.Next();
       frame.Number = k;
-      View frameView = view.View;
-      frameView.Bounds = path.Bounds(k);
       const std::uint64_t noise = NoiseSource::StateAfter(
           noiseAtStart, static_cast<std::uint64_t>(k) * static_cast<std::uint64_t>(width) *
                             static_cast<std::uint64_t>(height));
-      frame.Picture = PictureRequest::Started(frameView, width, height, noise);
+      frame.Picture = path.Frame(k, noise);
       NoiseSource::Instance().SetState(noise);
       const std::int64_t done = k - range.First;
       const auto renderStart = Clock::now();

@@ -292,12 +292,15 @@ std::vector<RenderOption> MakeOptionTable() {
        .Help = {"make a zoom movie from the view above to the bounds of a saved picture",
                 "(only its bounds); the frames take the limit, scheme, size and noise state",
                 "above, their size " + size(MovieDefaultWidth, MovieDefaultHeight) +
-                    " unless --size or --view gives one"},
+                    " unless --size or --view gives one. From a view of",
+                "the deep model, a movie of it: the path in MPFR, each frame's bounds rounded",
+                "as --zoom rounds them and drawn as --deep draws those texts"},
        .Read = [](const Text &value, Options &options) { options.MovieToFile = value; }},
       {.Names = {"--movie-to-bounds"},
        .Value = "B",
        .SynopsisValue = "XMIN,XMAX,YMIN,YMAX",
-       .Help = {"the same to the bounds B, XMIN,XMAX,YMIN,YMAX, written like --xmin"},
+       .Help = {"the same to the bounds B, XMIN,XMAX,YMIN,YMAX, written like --xmin (with",
+                "the deep model, decimal texts with every digit kept)"},
        .Read = [](const Text &value, Options &options) { options.MovieToBounds = ParseMovieBounds(value); }},
       {.Names = {"--frames"},
        .Value = "N",
@@ -424,7 +427,6 @@ void CheckCombination(RenderOptions &options) {
   if (options.WidthText && (options.XminText || options.XmaxText || options.YminText || options.YmaxText))
     throw UsageError("--center and --width: give the view either by them or by --xmin, --xmax, --ymin "
                      "and --ymax");
-  if (options.Deep && options.Movie()) throw UsageError(DeepMovieRefusal);
   if (options.Output)
     options.OutputAs = options.Movie() ? MovieOutputKindOf(*options.Output) : OutputKindOf(*options.Output);
   if (options.MovieToFile && options.MovieToBounds)

@@ -91,9 +91,6 @@ struct RenderOptions {
   FrameRange MovieRange() const { return FramesRange.value_or(FrameRange{0, MovieFrames() - 1}); }
 };
 
-// The usage error of a movie of the deep model, which the renderer does not make yet.
-inline constexpr const char *DeepMovieRefusal = "zoom movies of the deep model are not supported yet";
-
 // A command line that does not follow the usage.
 class UsageError : public Exception {
 public:

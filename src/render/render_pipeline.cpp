@@ -71,7 +71,21 @@ RenderTotals RenderPipeline::DrawDeep(const PictureRequest &picture, const RowAc
   control.Cancel = &InterruptRequested();
   const deep::DeepPictureResult result = deep::RenderDeepPicture(picture, control, rowAt, rowDone);
   if (!result.Completed) StopWhenInterrupted();
-  deepStats_ = result.Stats;
+  if (!deepStats_) {
+    deepStats_ = result.Stats;
+  } else {
+    deep::DeepStats &sum = *deepStats_;
+    const deep::DeepStats &next = result.Stats;
+    sum.Precision = next.Precision;
+    sum.OrbitLength = next.OrbitLength;
+    sum.OrbitEscaped = next.OrbitEscaped;
+    sum.OrbitSeconds += next.OrbitSeconds;
+    sum.PixelSeconds += next.PixelSeconds;
+    sum.Steps += next.Steps;
+    sum.Rebases += next.Rebases;
+    sum.UnsurePixels += next.UnsurePixels;
+    sum.ExactPixels += next.ExactPixels;
+  }
   return RenderTotals{result.Steps};
 }
 

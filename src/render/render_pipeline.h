@@ -48,7 +48,9 @@ private:
   bool fast_;
   std::int32_t threads_ = 1; // the consuming thread and threads_ - 1 workers
   std::optional<fast::RowsAhead> rowsAhead_;
-  std::optional<deep::DeepStats> deepStats_; // of the last deep picture drawn
+  // Of the deep pictures drawn: the times and counts summed, the precision
+  // and the reference orbit's length the last picture's.
+  std::optional<deep::DeepStats> deepStats_;
 };
 
 // Whether the options draw anything: not when they only print bounds.

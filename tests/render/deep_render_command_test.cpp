@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,6 +240,139 @@ INSTANTIATE_TEST_SUITE_P(
                                 "-0.0005 0.0005 -0.000314474 0.000314474\n"}),
     ::vortelia::testing::ByName());
 
+// ---------------------------------------------------------------- zoom movies
+
+// A movie from 1e-20 about i (a Misiurewicz point, where the counts vary at
+// every depth) to 1e-24 a little beside it, in the scheme that draws noise.
+const std::vector<std::string> DeepMovieOptions{
+    "--deep",
+    "--center",
+    "0,1",
+    "--width",
+    "1e-20",
+    "--size",
+    "64x40",
+    "--limit",
+    "3000",
+    "--scheme",
+    "3",
+    "--noise-state",
+    "5",
+    "--frames",
+    "8",
+    "--movie-to-bounds",
+    "2.995e-22,3.005e-22,0.9999999999999999999997996875,0.9999999999999999999998003125"};
+
+std::vector<std::string> With(std::vector<std::string> words, const std::vector<std::string> &more) {
+  words.insert(words.end(), more.begin(), more.end());
+  return words;
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// Every frame is the picture --deep draws of its printed bounds with the noise
+// state of its number, file for file (its deep chunks included); the ends are
+// the two views' texts; a range drawn apart is the whole run's frames.
+TEST_F(DeepCommand, MovieFramesAreTheDeepPicturesOfTheirPrintedBounds) {
+  const std::vector<std::string> printed = Lines(Run(With(DeepMovieOptions, {"--print-bounds"})).Out);
+  ASSERT_EQ(printed.size(), 8u);
+  EXPECT_EQ(Names(), std::vector<std::string>{}) << "--print-bounds alone draws no frame";
+  EXPECT_EQ(
+      printed.front(),
+      "0 " +
+          Lines(
+              Run({"--deep", "--center", "0,1", "--width", "1e-20", "--size", "64x40", "--print-bounds"}).Out)
+              .at(0));
+  EXPECT_EQ(printed.back(),
+            "7 2.995e-22 3.005e-22 0.9999999999999999999997996875 0.9999999999999999999998003125");
+
+  fs::create_directory(File("whole"));
+  fs::create_directory(File("part"));
+  const Outcome whole =
+      Run(With(DeepMovieOptions, {"--threads", "2", "--stats", "-o", File("whole/f-%02d.png")}));
+  ASSERT_EQ(whole.Status, 0) << whole.Err;
+  // The deep engine's lines sum the frames' orbits and pixels.
+  for (const char *line :
+       {"frames: 8\n", "\nreference orbit seconds: ", "\npixel steps: ", "\nengine: deep (2 threads)\n"})
+    EXPECT_NE(whole.Err.find(line), std::string::npos) << line << " is missing from\n" << whole.Err;
+  const Outcome part = Run(With(DeepMovieOptions, {"--frames-range", "3-5", "--threads", "1",
+                                                   "--print-bounds", "-o", File("part/f-%02d.png")}));
+  ASSERT_EQ(part.Status, 0) << part.Err;
+  EXPECT_EQ(Lines(part.Out), std::vector<std::string>(printed.begin() + 3, printed.begin() + 6));
+
+  for (std::size_t k = 0; k < printed.size(); ++k) {
+    SCOPED_TRACE(printed[k]);
+    std::istringstream words(printed[k]);
+    std::size_t number = 99;
+    deep::DeepView view{{}, {}, {}, {}, 3000, 3};
+    ASSERT_TRUE(words >> number >> view.Xmin >> view.Xmax >> view.Ymin >> view.Ymax);
+    EXPECT_EQ(number, k);
+    if (k > 0 && k < 7) {
+      for (const std::string &text : {view.Xmin, view.Xmax, view.Ymin, view.Ymax})
+        EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << "a frame's texts are plain decimals";
+    }
+    const std::uint64_t noise = NoiseSource::StateAfter(5, k * 64 * 40);
+    const std::string name = (k < 10 ? "f-0" : "f-") + std::to_string(k) + ".png";
+    const std::string frame = testing::ReadWholeFile(File("whole") / name);
+    const std::string texts = TextChunks(frame);
+    EXPECT_NE(texts.find("Vortelia Deep Xmin=" + view.Xmin + "\nVortelia Deep Xmax=" + view.Xmax +
+                         "\nVortelia Deep Ymin=" + view.Ymin + "\nVortelia Deep Ymax=" + view.Ymax + "\n"),
+              std::string::npos)
+        << texts;
+    EXPECT_NE(texts.find("Vortelia Noise state=" + std::to_string(noise) + "\n"), std::string::npos) << texts;
+
+    const std::string picture = File("picture.png").string();
+    const Outcome drawn = Run(With(ArgumentsOf(view, 64, 40, noise), {"-o", picture}));
+    ASSERT_EQ(drawn.Status, 0) << drawn.Err;
+    EXPECT_TRUE(frame == testing::ReadWholeFile(picture)) << "the frame is not the picture of its bounds";
+    if (k >= 3 && k <= 5) {
+      EXPECT_TRUE(testing::ReadWholeFile(File("part") / name) == frame) << "the range's frame differs";
+    }
+  }
+  std::vector<std::string> parts;
+  for (const auto &entry : fs::directory_iterator(File("part")))
+    parts.push_back(entry.path().filename().string());
+  std::sort(parts.begin(), parts.end());
+  EXPECT_EQ(parts, (std::vector<std::string>{"f-03.png", "f-04.png", "f-05.png"}));
+}
+
+// A signal during a frame's reference orbit stops the movie: no frame is written.
+TEST_F(DeepCommand, MovieInterruptedDuringAnOrbitWritesNoFrame) {
+  const std::string frames = File("f-%02d.png").string();
+  testing::RunningProgram render =
+      Start({"--deep", "--center", "-1.5,0", "--width", "1e-30", "--limit", "16777215", "--size", "2x2",
+             "--movie-to-bounds", "-1.5,-1.4999,-0.0001,0.0001", "--frames", "2", "-o", frames});
+  ASSERT_GT(render.Pid(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  render.Send(SIGINT);
+  const Outcome outcome = render.Wait();
+  EXPECT_EQ(outcome.Signal, SIGINT) << outcome.Err;
+  EXPECT_EQ(outcome.Err, "vortelia-render: interrupted: no frame of " + frames + " was written\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
+// A movie from a saved deep picture to a saved single-model picture: the
+// start's texts, and the end's bounds as the window's fields write them.
+TEST_F(DeepCommand, MovieJoinsSavedPicturesOfEitherModel) {
+  const std::string start = File("start.png").string();
+  const std::string end = File("end.png").string();
+  ASSERT_EQ(
+      Run({"--deep", "--center", "-0.75,0.1", "--width", "1e-12", "--size", "16x10", "-o", start}).Status, 0);
+  ASSERT_EQ(Run({"--xmin", "-0.76", "--xmax", "-0.74", "--ymin", "0.09", "--ymax", "0.11", "-o", end}).Status,
+            0);
+  const std::vector<std::string> printed =
+      Lines(Run({"--view", start, "--movie-to", end, "--frames", "3", "--print-bounds"}).Out);
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_EQ(printed[0], "0 " + Lines(Run({"--view", start, "--print-bounds"}).Out).at(0));
+  EXPECT_EQ(printed[2], "2 " + Lines(Run({"--view", end, "--deep", "--print-bounds"}).Out).at(0));
+}
+
 struct FailureCase {
   const char *Name;
   std::vector<std::string> Arguments;
@@ -339,20 +473,40 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "--engine and --kernel choose the single model's engine; the deep model has one engine"},
         FailureCase{"BadFile", {"--view", "bad.png"}, 1, "bad.png: 'Vortelia Deep Xmin' is not valid: 'nan'"},
-        FailureCase{
-            "MovieFromADeepPicture",
-            {"--view", "deep.png", "--movie-to-bounds", "0,1,0,1"},
-            2,
-            "deep.png: a picture of the deep model: zoom movies of the deep model are not supported yet"},
-        FailureCase{
-            "MovieToADeepPicture",
-            {"--movie-to", "deep.png"},
-            2,
-            "deep.png: a picture of the deep model: zoom movies of the deep model are not supported yet"},
-        FailureCase{"DeepMovie",
-                    {"--deep", "--movie-to-bounds", "0,1,0,1"},
+        // Movies of the deep model: views the path cannot join are usage
+        // errors, as in the single model; bad end texts fail as bad bounds.
+        FailureCase{"MovieFromADeepPictureMirrored",
+                    {"--view", "deep.png", "--movie-to-bounds", "0,1,1,0"},
                     2,
-                    "zoom movies of the deep model are not supported yet"}),
+                    "the movie's views are mirrored differently in Im c (Ymin, Ymax): one has its bounds in "
+                    "the other order"},
+        FailureCase{"MovieToADeepPictureFromTheSingleModel",
+                    {"--movie-to", "deep.png"},
+                    2,
+                    "deep.png: a picture of the deep model: a movie to it needs --deep"},
+        FailureCase{"DeepMovieWithoutWidth",
+                    {"--deep", "--movie-to-bounds", "0.5,0.5,0,1"},
+                    2,
+                    "the movie's views need an extent in Re c (Xmin, Xmax): its bounds are equal"},
+        FailureCase{"DeepMovieEndNoNumber",
+                    {"--deep", "--movie-to-bounds", "0,1,0,1x"},
+                    1,
+                    "--movie-to-bounds YMAX: '1x' is not a decimal number"},
+        FailureCase{"DeepMovieEndBeyondTwoTo64",
+                    {"--deep", "--movie-to-bounds", "0,18446744073709551617,0,1"},
+                    1,
+                    "--movie-to-bounds XMAX '18446744073709551617' lies beyond +/-2^64"},
+        FailureCase{"DeepMovieToABadPicture",
+                    {"--deep", "--movie-to", "bad.png"},
+                    1,
+                    "bad.png: 'Vortelia Deep Xmin' is not valid: 'nan'"},
+        // The end fits the depth cap; the frame before it, finer still, would not.
+        FailureCase{"DeepMovieFrameOverTheDepthCap",
+                    {"--deep", "--size", "100x100", "--xmin", "0", "--xmax", "1", "--ymin", "0", "--ymax",
+                     "1", "--movie-to-bounds", "0,1e-19996,0,1e-19996", "--frames", "100000"},
+                    1,
+                    "frame 99998 of the movie: Xmax '0." + std::string(38, '0') + " \u2026 " +
+                        std::string(10, '0') + "158475 (20003 characters)' is longer than 20000 characters"}),
     ::vortelia::testing::ByName());
 
 TEST_F(DeepCommand, StatsReportTheOrbitThePixelsAndTheirRebases) {

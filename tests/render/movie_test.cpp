@@ -547,6 +547,36 @@ TEST_F(Movie, Mp4DecodesToItsFramesAsH264) {
   }
 }
 
+// A movie of the deep model writes an MP4 as the single model's does: its
+// frames, and the first one's colours those of the exact frame.
+TEST_F(Movie, DeepMp4DecodesToItsFrames) {
+  const std::vector<std::string> movie{
+      "--deep",
+      "--center",
+      "0,1",
+      "--width",
+      "1e-20",
+      "--size",
+      "64x40",
+      "--limit",
+      "1000",
+      "--frames",
+      "5",
+      "--movie-to-bounds",
+      "-1e-23,1e-23,0.99999999999999999999999375,1.00000000000000000000000625"};
+  Succeeds(Joined(movie, {"--crf", "0", "--preset", "ultrafast", "-o", Path("deep.mp4")}));
+  Succeeds(Joined(movie, {"--frames-range", "0-0", "-o", Path("exact-%02d.png")}));
+  const DecodedMovie decoded = Decode(Path("deep.mp4"));
+  ASSERT_EQ(decoded.Failure, "");
+  EXPECT_EQ(decoded.Width, 64);
+  EXPECT_EQ(decoded.Height, 40);
+  EXPECT_EQ(decoded.Frames, 5);
+  const std::vector<double> means = ChannelMeans(decoded.FirstBgr);
+  const std::vector<double> exactMeans = ChannelMeans(PngPixels(File("exact-00.png"), 64, 40));
+  for (std::size_t channel = 0; channel < 3; ++channel)
+    EXPECT_NEAR(means[channel], exactMeans[channel], 3.0) << "channel " << channel << " (blue, green, red)";
+}
+
 // ---------------------------------------------------------------- usage errors
 
 struct OptionErrorCase {

@@ -90,6 +90,13 @@ const std::vector<ReadCase> &ReadCases() {
        [](const O &o) { return o.Crf == 0 && o.OutputAs == OutputKind::Mp4; }},
       {{"-o", "frames/z-%05d.png", "--movie-to", "e.png"},
        [](const O &o) { return o.OutputAs == OutputKind::PngSequence && o.Output == "frames/z-%05d.png"; }},
+      // Movies of the deep model: their end texts are read when the movie is set up.
+      {{"--deep", "--movie-to", "end.png"}, [](const O &o) { return o.Deep && o.MovieToFile == "end.png"; }},
+      {{"--movie-to-bounds", "0,1e-30,0,x", "--deep", "-o", "z.mp4"},
+       [](const O &o) {
+         return o.Deep && o.MovieToBounds == std::vector<std::string>{"0", "1e-30", "0", "x"} &&
+                o.OutputAs == OutputKind::Mp4;
+       }},
       {{"--print-bounds"}, [](const O &o) { return o.PrintBounds && !o.Stats; }},
       {{"--stats"}, [](const O &o) { return o.Stats && !o.PrintBounds; }},
       {{"-o", "-"}, [](const O &o) { return o.Output == "-" && o.OutputAs == OutputKind::PpmStdout; }},
@@ -195,9 +202,6 @@ TEST(RenderOptions, UsageErrorsSayWhatIsWrong) {
       {{"--width", "1"}, "--center and --width give a view together: give both"},
       {{"--deep", "--center", "1,2", "--width", "1", "--ymax", "3"},
        "--center and --width: give the view either by them or by --xmin, --xmax, --ymin and --ymax"},
-      {{"--deep", "--movie-to", "end.png"}, "zoom movies of the deep model are not supported yet"},
-      {{"--movie-to-bounds", "0,1,0,1", "--deep", "-o", "z.mp4"},
-       "zoom movies of the deep model are not supported yet"},
   };
   for (const ErrorCase &c : cases) {
     std::string arguments;
