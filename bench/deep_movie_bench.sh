@@ -46,6 +46,6 @@ awk -v wall="$wall" -v user="$user" -v sys="$sys" -v peak="$peak" -v frames="$(s
   printf "%-40s %12.3f\n", "reference orbit seconds (all frames)", orbit
   printf "%-40s %12.3f\n", "pixel seconds (all frames)", pixel
   printf "%-40s %12.2f%%\n", "reference orbits'\'' share", 100 * orbit / (orbit + pixel)
-  printf "%-40s %12.4g\n", "pixel steps a second", pixel > 0 ? steps / pixel : 0
+  printf "%-40s %12.4g\n", "pixel steps a second", (pixel > 0 ? steps / pixel : 0)
   printf "%-40s %12.2f\n", "CPU seconds (user + system)", user + sys
   printf "%-40s %12.1f\n", "peak resident memory MB", peak / 1024 }'
