@@ -10,7 +10,8 @@
 # RENDERER defaults to build/src/render/vortelia-render, THREADS to 2. The
 # movie is drawn once with --stats and no output. Reported: the wall time,
 # the frames' render time and its mean per frame, the deep engine's time in
-# the reference orbits and in the pixels with the orbits' share of the two,
+# the reference orbits, in the tables of merged steps and in the pixels, with
+# the orbits' share of the three,
 # the pixel steps a second, and GNU time's peak resident memory. The whole
 # movie takes hours on two threads; extra options for the run, for example a
 # smaller one: VORTELIA_BENCH_ARGS="--frames 30 --size 320x180".
@@ -38,14 +39,16 @@ echo "precision of the last frame: $(sed -n "s/^precision: //p" "$scratch/stats"
 
 awk -v wall="$wall" -v user="$user" -v sys="$sys" -v peak="$peak" -v frames="$(stat_of frames)" \
     -v render="$(stat_of 'render seconds')" -v orbit="$(stat_of 'reference orbit seconds')" \
+    -v table="$(sed -n 's/^merged steps table: \([0-9.]*\) seconds.*/\1/p' "$scratch/stats")" \
     -v pixel="$(stat_of 'pixel seconds')" -v steps="$(stat_of 'pixel steps')" 'BEGIN {
   printf "%-40s %12d\n", "frames", frames
   printf "%-40s %12.2f\n", "wall seconds", wall
   printf "%-40s %12.2f\n", "seconds in the frames'\'' renders", render
   printf "%-40s %12.3f\n", "seconds per frame", render / frames
   printf "%-40s %12.3f\n", "reference orbit seconds (all frames)", orbit
+  printf "%-40s %12.3f\n", "merged steps table seconds (all frames)", table
   printf "%-40s %12.3f\n", "pixel seconds (all frames)", pixel
-  printf "%-40s %12.2f%%\n", "reference orbits'\'' share", 100 * orbit / (orbit + pixel)
+  printf "%-40s %12.2f%%\n", "reference orbits'\'' share", 100 * orbit / (orbit + table + pixel)
   printf "%-40s %12.4g\n", "pixel steps a second", (pixel > 0 ? steps / pixel : 0)
   printf "%-40s %12.2f\n", "CPU seconds (user + system)", user + sys
   printf "%-40s %12.1f\n", "peak resident memory MB", peak / 1024 }'

@@ -71,21 +71,21 @@ RenderTotals RenderPipeline::DrawDeep(const PictureRequest &picture, const RowAc
   control.Cancel = &InterruptRequested();
   const deep::DeepPictureResult result = deep::RenderDeepPicture(picture, control, rowAt, rowDone);
   if (!result.Completed) StopWhenInterrupted();
-  if (!deepStats_) {
-    deepStats_ = result.Stats;
-  } else {
-    deep::DeepStats &sum = *deepStats_;
-    const deep::DeepStats &next = result.Stats;
-    sum.Precision = next.Precision;
-    sum.OrbitLength = next.OrbitLength;
-    sum.OrbitEscaped = next.OrbitEscaped;
-    sum.OrbitSeconds += next.OrbitSeconds;
-    sum.PixelSeconds += next.PixelSeconds;
-    sum.Steps += next.Steps;
-    sum.Rebases += next.Rebases;
-    sum.UnsurePixels += next.UnsurePixels;
-    sum.ExactPixels += next.ExactPixels;
+  // The times and counts summed over the pictures; the rest is the last one's.
+  deep::DeepStats stats = result.Stats;
+  if (deepStats_) {
+    const deep::DeepStats &before = *deepStats_;
+    stats.OrbitSeconds += before.OrbitSeconds;
+    stats.TableSeconds += before.TableSeconds;
+    stats.PixelSeconds += before.PixelSeconds;
+    stats.Steps += before.Steps;
+    stats.Rebases += before.Rebases;
+    stats.SkippedSteps += before.SkippedSteps;
+    stats.MergedBlocks += before.MergedBlocks;
+    stats.UnsurePixels += before.UnsurePixels;
+    stats.ExactPixels += before.ExactPixels;
   }
+  deepStats_ = stats;
   return RenderTotals{result.Steps};
 }
 

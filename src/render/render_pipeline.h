@@ -48,8 +48,8 @@ private:
   bool fast_;
   std::int32_t threads_ = 1; // the consuming thread and threads_ - 1 workers
   std::optional<fast::RowsAhead> rowsAhead_;
-  // Of the deep pictures drawn: the times and counts summed, the precision
-  // and the reference orbit's length the last picture's.
+  // Of the deep pictures drawn: the times and counts summed, the precision,
+  // the reference orbit and the table's size the last picture's.
   std::optional<deep::DeepStats> deepStats_;
 };
 
