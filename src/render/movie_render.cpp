@@ -215,12 +215,17 @@ int RunMovie(const RenderOptions &options) {
           std::fprintf(stderr, "writer wait seconds: %.3f\nwriter CPU seconds: %.3f\n", times.WaitSeconds,
                        times.WriterCpuSeconds);
         });
-  // Once for the movie, of its first end that is stretched, when the frames are done.
-  std::string stretched;
-  if (ViewBoundsGiven(options)) stretched = StretchNote(view.View.Bounds, width, height, "the start view's");
-  if (stretched.empty())
-    stretched = StretchNote(path.Bounds(path.Frames() - 1), width, height, "the end view's");
-  std::cerr << stretched;
+  // Once for the movie, of its first end that is stretched, when the frames
+  // are done; as for a picture, none for the deep model.
+  if (!view.IsDeep()) {
+    std::string stretched;
+    if (ViewBoundsGiven(options))
+      stretched = StretchNote(view.View.Bounds, width, height, "the start view's");
+    if (stretched.empty())
+      stretched = StretchNote(path.Frame(options.MovieFrames() - 1, NoiseSource::StartState).View.Bounds,
+                              width, height, "the end view's");
+    std::cerr << stretched;
+  }
   NoteWhenNotWritten(options, "the frames were");
   return 0;
 }
