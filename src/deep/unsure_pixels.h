@@ -3,10 +3,10 @@
 // test (perturbation_kernel.h). Each is judged on its own, so the result does
 // not depend on threads or on the order of pixels:
 //
-// 1. The same loop again, carrying dz/dc: in double-double for a picture in
-//    double (with the orbit and the offset rounded to double-double, so the
-//    bound is some 2^48 times smaller), in the wide type itself for a wide
-//    picture. At every unsure test the uncertainty of |z|^2 over 2 |z| |dz/dc|
+// 1. The same loop again, step by step, carrying dz/dc: first in the
+//    pixel's own type, then, for a picture in double that this does not
+//    clear, in double-double (with the orbit and the offset rounded to
+//    double-double, so the bound is some 2^48 times smaller). At every unsure test the uncertainty of |z|^2 over 2 |z| |dz/dc|
 //    is at most how far c must move, in the worst case, for the test to go the
 //    other way. A settled pixel (see tools/deep_oracle.h) keeps every |z|^2
 //    further than eta pixel spacings of such moves from 4, eta = max(2^-24,
@@ -70,11 +70,11 @@ template <class Real>
 std::int32_t JudgeUnsurePixel(const UnsureContext<Real> &context, std::int32_t x, std::int32_t y, Real dcr,
                               Real dci, const FinerLook *finer, UnsureTally &tally,
                               const std::atomic<bool> *cancel) {
-  std::int32_t count = -1;
-  if (finer == nullptr) {
-    count = unsure_detail::ClearedCount(*context.Orbit, dcr, dci, context.Spacing, context.Width,
-                                        context.Height, context.Limit);
-  } else if (finer->Orbit != nullptr) {
+  // The pixel's own type first: its doubt is often already far below what
+  // a settled pixel allows, and it costs a fraction of double-double's.
+  std::int32_t count = unsure_detail::ClearedCount(*context.Orbit, dcr, dci, context.Spacing, context.Width,
+                                                   context.Height, context.Limit);
+  if (count < 0 && finer != nullptr && finer->Orbit != nullptr) {
     count = unsure_detail::ClearedCount(*finer->Orbit, finer->Columns[x], finer->Rows[y], finer->Spacing,
                                         context.Width, context.Height, context.Limit);
   }
