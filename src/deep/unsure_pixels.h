@@ -6,11 +6,10 @@
 // 1. The same loop again, step by step, carrying dz/dc: first in the
 //    pixel's own type, then, for a picture in double that this does not
 //    clear, in double-double (with the orbit and the offset rounded to
-//    double-double, so the bound is some 2^48 times smaller). At every unsure test the uncertainty of |z|^2 over 2 |z| |dz/dc|
-//    is at most how far c must move, in the worst case, for the test to go the
-//    other way. A settled pixel (see tools/deep_oracle.h) keeps every |z|^2
-//    further than eta pixel spacings of such moves from 4, eta = max(2^-24,
-//    2^-48 n (W + H)); when every ratio is below eta / 2 spacings (half for
+//    double-double, so the bound is some 2^48 times smaller). At every unsure test the uncertainty of |z|^2
+//    over 2 |z| |dz/dc| is at most how far c must move, in the worst case, for the test to go the other way.
+//    A settled pixel (see tools/deep_oracle.h) keeps every |z|^2 further than eta pixel spacings of such
+//    moves from 4, eta = max(2^-24, 2^-48 n (W + H)); when every ratio is below eta / 2 spacings (half for
 //    the error of dz/dc itself), no test of a settled pixel can have gone
 //    wrong, and this pass's count stands. A pass without unsure tests is exact.
 // 2. Otherwise the pixel's own point is iterated in MPFR at the orbit's
@@ -75,8 +74,15 @@ std::int32_t JudgeUnsurePixel(const UnsureContext<Real> &context, std::int32_t x
   std::int32_t count = unsure_detail::ClearedCount(*context.Orbit, dcr, dci, context.Spacing, context.Width,
                                                    context.Height, context.Limit);
   if (count < 0 && finer != nullptr && finer->Orbit != nullptr) {
-    count = unsure_detail::ClearedCount(*finer->Orbit, finer->Columns[x], finer->Rows[y], finer->Spacing,
-                                        context.Width, context.Height, context.Limit);
+    // In double-double most pixels have no unsure test at all: their count
+    // stands without the derivative, which costs as much again.
+    PixelTally ignored;
+    const PixelCount plain =
+        IteratePixel<false>(*finer->Orbit, finer->Columns[x], finer->Rows[y], context.Limit, ignored);
+    count = !plain.Unsure
+                ? plain.Count
+                : unsure_detail::ClearedCount(*finer->Orbit, finer->Columns[x], finer->Rows[y],
+                                              finer->Spacing, context.Width, context.Height, context.Limit);
   }
   if (count >= 0) return count;
   ++tally.Exact;
