@@ -175,6 +175,13 @@ bool BlaTable<Real>::Build(const Real *points, const Real *margins, std::int32_t
   for (auto &level : levels_)
     for (auto &step : level)
       builder.Finish(step);
+  // No radius above that of its first half, so that the levels an offset may
+  // take at an index are always the lowest ones (Find climbs them).
+  for (std::size_t level = 1; level < levels_.size(); ++level)
+    for (std::size_t k = 0; k < levels_[level].size(); ++k) {
+      Real &radius = levels_[level][k].Radius;
+      radius = Smaller(radius, levels_[level - 1][2 * k].Radius);
+    }
   return true;
 }
 

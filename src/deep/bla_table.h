@@ -40,6 +40,7 @@
 // fixed. Every bound is merged from its halves with upward slack, never read
 // from the rounded A and B.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -75,26 +76,24 @@ public:
   // none. `length` is set to its steps.
   const BlaStep<Real> *Find(std::int32_t m, const Real &delta, std::int32_t room,
                             std::int32_t &length) const {
-    if (levels_.empty()) return nullptr;
-    int level = static_cast<int>(levels_.size()) - 1 + lowest_;
-    if (m != 0) {
-      const int aligned = __builtin_ctz(static_cast<unsigned>(m));
-      if (aligned < lowest_) return nullptr;
-      if (aligned < level) level = aligned;
-    }
-    for (; level >= lowest_; --level) {
+    // A block's radius never exceeds that of the first half it was merged
+    // from (Build makes sure), so the levels an offset may take at m are the
+    // lowest ones up to some level: climb while the next one admits it.
+    // At m = 0 (Z = 0, so A = 0) no entry admits anything: its tolerance is 0.
+    if (m == 0 || levels_.empty() || (m & ((std::int32_t{1} << lowest_) - 1)) != 0) return nullptr;
+    const int top =
+        std::min(lowest_ + static_cast<int>(levels_.size()) - 1, __builtin_ctz(static_cast<unsigned>(m)));
+    const BlaStep<Real> *found = nullptr;
+    for (int level = lowest_; level <= top; ++level) {
       const std::int32_t steps = std::int32_t{1} << level;
-      if (steps > room) continue;
+      if (steps > room) break;
       const auto &entries = levels_[static_cast<std::size_t>(level - lowest_)];
       const auto index = static_cast<std::size_t>(m >> level);
-      if (index >= entries.size()) continue;
-      const BlaStep<Real> &step = entries[index];
-      if (MagnitudeLess(delta, step.Radius)) {
-        length = steps;
-        return &step;
-      }
+      if (index >= entries.size() || !MagnitudeLess(delta, entries[index].Radius)) break;
+      found = &entries[index];
+      length = steps;
     }
-    return nullptr;
+    return found;
   }
 
   int LowestLevel() const { return lowest_; }
