@@ -1,0 +1,55 @@
+#pragma once
+// The deep model's per-pixel loop for double pictures in vector lanes: each
+// lane runs one pixel through exactly the operations of IteratePixel<false,
+// double> (perturbation_kernel.h), in the same order and without FMA, so a
+// pixel's count, its unsure flag and the row's tally are the scalar loop's
+// bit for bit. A lane whose pixel ends takes the row's next pixel. Merged
+// steps are looked up and taken per lane by the scalar code; the lanes first
+// rule out, all at once, the orbit indices where no entry is wide enough.
+//
+// The kernel is chosen at run time: AVX-512 (8 lanes), AVX2 (4 lanes) or the
+// scalar loop, the widest this processor runs unless the environment variable
+// VORTELIA_DEEP_KERNEL (scalar, avx2 or avx512) or DeepControl::Kernel says
+// otherwise.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "deep/deep_control.h"
+#include "deep/perturbation_kernel.h"
+
+namespace vortelia::deep {
+
+// Whether this processor can run `kernel` (Automatic and Scalar: always).
+bool DeepKernelAvailable(DeepKernel kernel);
+
+// The kernel Automatic stands for: VORTELIA_DEEP_KERNEL's when this
+// processor runs it, else the widest it runs. Never Automatic.
+DeepKernel BestDeepKernel();
+
+// "scalar", "avx2", "avx512" ("automatic" for Automatic).
+const char *DeepKernelName(DeepKernel kernel);
+
+// A double picture's orbit as the lanes read it, built once per picture.
+class LaneOrbit {
+public:
+  explicit LaneOrbit(const OrbitPoints<double> &orbit);
+
+  const OrbitPoints<double> &Orbit() const { return orbit_; }
+  // At each orbit index the widest radius of a merged step starting there
+  // (-infinity for none); empty without a table.
+  const std::vector<double> &WidestRadii() const { return widest_; }
+
+private:
+  OrbitPoints<double> orbit_;
+  std::vector<double> widest_;
+};
+
+// CountRow (perturbation_kernel.h) with `kernel`, which must be available and
+// not Automatic; Scalar is CountRow itself.
+bool CountRowWith(DeepKernel kernel, const LaneOrbit &orbit, const double *columns, std::int32_t width,
+                  double dci, std::int32_t limit, std::int32_t *counts, bool *unsure, PixelTally &tally,
+                  const std::atomic<bool> *cancel);
+
+} // namespace vortelia::deep
