@@ -100,6 +100,7 @@ void DeepFrame(benchmark::State &state, const DeepBenchView &entry) {
   state.counters["table_s"] = stats.TableSeconds;
   state.counters["table_MB"] = static_cast<double>(stats.TableBytes) / 1e6;
   state.counters["merged_steps"] = static_cast<double>(stats.SkippedSteps);
+  state.counters["merges"] = static_cast<double>(stats.MergedBlocks);
   state.counters["unsure"] = static_cast<double>(stats.UnsurePixels);
   state.counters["in_mpfr"] = static_cast<double>(stats.ExactPixels);
   state.counters["pixel_s"] = stats.PixelSeconds;

@@ -12,30 +12,6 @@ namespace vortelia::deep {
 
 namespace lanes_detail {
 
-unsigned MergeLanes(const LaneRow &row, LaneState &state, unsigned lanes) {
-  unsigned merged = 0;
-  for (; lanes != 0; lanes &= lanes - 1) {
-    const int k = __builtin_ctz(lanes);
-    const auto m = static_cast<std::int32_t>(state.M[k]);
-    const auto n = static_cast<std::int32_t>(state.N[k]);
-    // As IteratePixel takes a merged step.
-    std::int32_t length = 0;
-    const BlaStep<double> *step =
-        row.Table->Find(m, state.DAbs[k] + state.Error[k], row.Limit - n + 1, length);
-    if (step == nullptr) continue;
-    TakeMergedStep(*step, state.Dr[k], state.Di[k], state.Error[k], state.DAbs[k], state.Dcr[k], row.Dci,
-                   state.DcAbs[k], state.Fixed[k]);
-    if (MagnitudeLess(0x1p32, state.Error[k])) state.Error[k] = 0x1p32;
-    state.DAbs[k] = Abs(state.Dr[k]) + Abs(state.Di[k]);
-    state.M[k] = m + length;
-    state.N[k] = n + length - 1;
-    row.Tally->Skipped += static_cast<std::uint64_t>(length);
-    ++row.Tally->Merges;
-    merged |= 1u << k;
-  }
-  return merged;
-}
-
 bool Cancelled(const LaneRow &row) {
   return row.Cancel != nullptr && row.Cancel->load(std::memory_order_relaxed);
 }
@@ -90,15 +66,31 @@ const char *DeepKernelName(DeepKernel kernel) {
 }
 
 LaneOrbit::LaneOrbit(const OrbitPoints<double> &orbit) : orbit_(orbit) {
-  if (orbit.Table == nullptr) return;
+  if (orbit.Table == nullptr || orbit.Table->Levels() == 0) return;
+  const BlaTable<double> &table = *orbit.Table;
+  lowest_ = table.LowestLevel();
+  const int top = lowest_ + static_cast<int>(table.Levels()) - 1;
+  // The lanes reach every level's entries from one pointer: the distances
+  // between the levels' arrays, taken as integers.
+  for (int level = lowest_; level <= top && anchor_ == nullptr; ++level)
+    if (!table.Entries(level).empty()) anchor_ = &table.Entries(level).front().Radius;
+  if (anchor_ == nullptr) return;
+  top_ = top;
+  const auto anchor = reinterpret_cast<std::uintptr_t>(anchor_);
+  levelOffset_.assign(static_cast<std::size_t>(top_) + 1, 0);
+  levelSize_.assign(static_cast<std::size_t>(top_) + 1, 0);
   // An entry of level L at index i starts at m = i 2^L, and Find looks at
   // every level up to the one m is a multiple of: so at m the entries Find
   // may take are exactly those that start there.
   widest_.assign(static_cast<std::size_t>(orbit.Last) + 1, -std::numeric_limits<double>::infinity());
-  const BlaTable<double> &table = *orbit.Table;
-  for (std::size_t k = 0; k < table.Levels(); ++k) {
-    const int level = table.LowestLevel() + static_cast<int>(k);
+  for (int level = lowest_; level <= top_; ++level) {
     const auto &entries = table.Entries(level);
+    const auto at = static_cast<std::size_t>(level);
+    levelSize_[at] = static_cast<std::int64_t>(entries.size());
+    if (!entries.empty())
+      levelOffset_[at] =
+          static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(&entries.front().Radius) - anchor) /
+          static_cast<std::int64_t>(sizeof(double));
     for (std::size_t index = 0; index < entries.size(); ++index) {
       const std::size_t m = index << level;
       if (m >= widest_.size()) break;
@@ -121,8 +113,12 @@ bool CountRowWith(DeepKernel kernel, const LaneOrbit &orbit, const double *colum
   row.Margins = points.Margins;
   row.Last = points.Last;
   row.StepRounding = points.StepRounding;
-  row.Table = points.Table;
-  row.WidestRadii = orbit.WidestRadii().data();
+  row.Anchor = orbit.anchor_;
+  row.LevelOffset = orbit.levelOffset_.data();
+  row.LevelSize = orbit.levelSize_.data();
+  row.LowestLevel = orbit.lowest_;
+  row.TopLevel = orbit.top_;
+  row.WidestRadii = orbit.widest_.data();
   row.Columns = columns;
   row.Width = width;
   row.Dci = dci;

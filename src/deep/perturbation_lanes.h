@@ -4,8 +4,9 @@
 // double> (perturbation_kernel.h), in the same order and without FMA, so a
 // pixel's count, its unsure flag and the row's tally are the scalar loop's
 // bit for bit. A lane whose pixel ends takes the row's next pixel. Merged
-// steps are looked up and taken per lane by the scalar code; the lanes first
-// rule out, all at once, the orbit indices where no entry is wide enough.
+// steps are looked up level by level as BlaTable::Find does and taken as
+// TakeMergedStep does, in all lanes at once; first the lanes rule out the orbit
+// indices where no entry is wide enough.
 //
 // The kernel is chosen at run time: AVX-512 (8 lanes), AVX2 (4 lanes) or the
 // scalar loop, the widest this processor runs unless the environment variable
@@ -37,12 +38,19 @@ public:
   explicit LaneOrbit(const OrbitPoints<double> &orbit);
 
   const OrbitPoints<double> &Orbit() const { return orbit_; }
-  // At each orbit index the widest radius of a merged step starting there
-  // (-infinity for none); empty without a table.
-  const std::vector<double> &WidestRadii() const { return widest_; }
 
 private:
+  friend bool CountRowWith(DeepKernel, const LaneOrbit &, const double *, std::int32_t, double, std::int32_t,
+                           std::int32_t *, bool *, PixelTally &, const std::atomic<bool> *);
+
   OrbitPoints<double> orbit_;
+  // The merged steps' levels lowest_..top_ (none when top_ < lowest_).
+  int lowest_ = 0;
+  int top_ = -1;
+  const double *anchor_ = nullptr;
+  std::vector<std::int64_t> levelOffset_; // per level, from anchor_ to its entries, in doubles
+  std::vector<std::int64_t> levelSize_;
+  // At each orbit index the widest radius of a merged step starting there (-infinity for none).
   std::vector<double> widest_;
 };
 

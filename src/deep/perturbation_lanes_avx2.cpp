@@ -39,6 +39,15 @@ struct Avx2 {
   static I AddI(I a, I b) { return _mm256_add_epi64(a, b); }
   static Mask EqualI(I a, I b) { return _mm256_castsi256_pd(_mm256_cmpeq_epi64(a, b)); }
   static D Gather(const double *base, I index) { return _mm256_i64gather_pd(base, index, 8); }
+  static I AndI(I a, I b) { return _mm256_and_si256(a, b); }
+  static I SubI(I a, I b) { return _mm256_sub_epi64(a, b); }
+  static I ShiftRightI(I a, int count) { return _mm256_srl_epi64(a, _mm_cvtsi32_si128(count)); }
+  // a b for a and b below 2^32.
+  static I MulSmallI(I a, std::int64_t b) { return _mm256_mul_epu32(a, _mm256_set1_epi64x(b)); }
+  static Mask GreaterI(I a, I b) { return _mm256_castsi256_pd(_mm256_cmpgt_epi64(a, b)); }
+  static D MaskedGather(Mask mask, const double *base, I index) {
+    return _mm256_mask_i64gather_pd(_mm256_setzero_pd(), base, index, mask, 8);
+  }
   static unsigned Bits(Mask mask) { return static_cast<unsigned>(_mm256_movemask_pd(mask)); }
   static Mask MaskOf(unsigned bits) {
     const I lane = _mm256_and_si256(_mm256_set1_epi64x(bits), _mm256_set_epi64x(8, 4, 2, 1));

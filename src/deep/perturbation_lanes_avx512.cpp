@@ -38,6 +38,15 @@ struct Avx512 {
   static I AddI(I a, I b) { return _mm512_add_epi64(a, b); }
   static Mask EqualI(I a, I b) { return _mm512_cmpeq_epi64_mask(a, b); }
   static D Gather(const double *base, I index) { return _mm512_i64gather_pd(index, base, 8); }
+  static I AndI(I a, I b) { return _mm512_and_si512(a, b); }
+  static I SubI(I a, I b) { return _mm512_sub_epi64(a, b); }
+  static I ShiftRightI(I a, int count) { return _mm512_srl_epi64(a, _mm_cvtsi32_si128(count)); }
+  // a b for a and b below 2^32.
+  static I MulSmallI(I a, std::int64_t b) { return _mm512_mul_epu32(a, _mm512_set1_epi64(b)); }
+  static Mask GreaterI(I a, I b) { return _mm512_cmpgt_epi64_mask(a, b); }
+  static D MaskedGather(Mask mask, const double *base, I index) {
+    return _mm512_mask_i64gather_pd(_mm512_setzero_pd(), mask, index, base, 8);
+  }
   static unsigned Bits(Mask mask) { return mask; }
   static Mask MaskOf(unsigned bits) { return static_cast<Mask>(bits); }
 };

@@ -2,11 +2,12 @@
 // What the vector kernels of perturbation_lanes.h share with the rest of the
 // program. The files built for wider instructions call no inline function of
 // the other headers: such a function, emitted there too, could be the copy the
-// linker keeps for the whole program. So the scalar parts they need (merged
-// steps, the cancel flag) are called through the functions below, built
-// without those instructions.
+// linker keeps for the whole program. So they read the table's entries as
+// plain doubles, and the cancel flag through a function built without those
+// instructions.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "deep/perturbation_kernel.h"
@@ -22,8 +23,15 @@ struct LaneRow {
   const double *Margins = nullptr;
   std::int32_t Last = 0;
   double StepRounding = 0.0;
-  const BlaTable<double> *Table = nullptr;
-  const double *WidestRadii = nullptr; // with Table
+  // Merged steps (BlaTable::Find's levels): entry i of level L starts at
+  // Anchor + LevelOffset[L] + i StepSize (in doubles), its Radius the first;
+  // levels LowestLevel .. TopLevel; none when TopLevel < LowestLevel.
+  const double *Anchor = nullptr;
+  const std::int64_t *LevelOffset = nullptr;
+  const std::int64_t *LevelSize = nullptr;
+  int LowestLevel = 0;
+  int TopLevel = -1;
+  const double *WidestRadii = nullptr; // with levels
   const double *Columns = nullptr;
   std::int32_t Width = 0;
   double Dci = 0.0;
@@ -48,10 +56,20 @@ struct LaneState {
   alignas(64) std::int64_t N[MostLanes];
 };
 
-// For each lane in `lanes`: the merged step IteratePixel would take from the
-// lane's state, if any, taken there (d, E, |d|1, m and n updated, the tally
-// counted). Returns the lanes that took one.
-unsigned MergeLanes(const LaneRow &row, LaneState &state, unsigned lanes);
+// Where a merged step's values lie in an entry, in doubles (BlaStep<double>).
+struct StepFields {
+  std::int64_t Size, Ar, Ai, Br, Bi, NormA, ErrA, ErrB, Haa, Hab, Hbb, Gsum, Gmax, MaxA, MaxB;
+};
+inline constexpr StepFields Fields{
+    sizeof(BlaStep<double>) / sizeof(double),         offsetof(BlaStep<double>, Ar) / sizeof(double),
+    offsetof(BlaStep<double>, Ai) / sizeof(double),   offsetof(BlaStep<double>, Br) / sizeof(double),
+    offsetof(BlaStep<double>, Bi) / sizeof(double),   offsetof(BlaStep<double>, NormA) / sizeof(double),
+    offsetof(BlaStep<double>, ErrA) / sizeof(double), offsetof(BlaStep<double>, ErrB) / sizeof(double),
+    offsetof(BlaStep<double>, Haa) / sizeof(double),  offsetof(BlaStep<double>, Hab) / sizeof(double),
+    offsetof(BlaStep<double>, Hbb) / sizeof(double),  offsetof(BlaStep<double>, Gsum) / sizeof(double),
+    offsetof(BlaStep<double>, Gmax) / sizeof(double), offsetof(BlaStep<double>, MaxA) / sizeof(double),
+    offsetof(BlaStep<double>, MaxB) / sizeof(double)};
+static_assert(offsetof(BlaStep<double>, Radius) == 0 && sizeof(BlaStep<double>) % sizeof(double) == 0);
 
 // The row's cancel flag.
 bool Cancelled(const LaneRow &row);

@@ -104,23 +104,84 @@ template <class V> bool CountRowInLanes(const LaneRow &row) {
                          V::Add(V::Mul(nAbs, V::Set(0x1p-52)), fixed)));
     ne = V::Blend(V::Less(errorCap, ne), errorCap, ne);
     I nm = V::AddI(m, one);
-    if (row.Table != nullptr) {
-      // A lane whose |d|1 + E is not below every radius at m finds no entry;
-      // the others ask the table, and those that take a merged step keep its
-      // values instead of the step's.
-      const D reach = V::Add(dAbs, error);
-      const unsigned asking = active & V::Bits(V::Less(reach, V::Gather(row.WidestRadii, m)));
+    if (row.TopLevel >= row.LowestLevel) {
+      // BlaTable::Find for every lane at once. A lane whose |d|1 + E is not
+      // below every radius at m finds nothing; the others look from the
+      // highest level down, at each level L where m is a multiple of 2^L,
+      // 2^L steps fit before the limit and the level has an entry for m, and
+      // take the first entry whose radius exceeds |d|1 + E.
+      const D delta = V::Add(dAbs, error);
+      const unsigned asking = active & V::Bits(V::Less(delta, V::Gather(row.WidestRadii, m)));
       if (asking != 0) {
-        spill();
-        const unsigned merged = MergeLanes(row, s, asking);
-        if (merged != 0) {
-          const auto took = V::MaskOf(merged);
-          nr = V::Blend(took, V::Load(s.Dr), nr);
-          ni = V::Blend(took, V::Load(s.Di), ni);
-          ne = V::Blend(took, V::Load(s.Error), ne);
-          nAbs = V::Blend(took, V::Load(s.DAbs), nAbs);
-          nm = V::BlendI(took, V::LoadI(s.M), nm);
-          n = V::BlendI(took, V::LoadI(s.N), n);
+        alignas(64) std::int64_t ms[Lanes];
+        V::StoreI(ms, m);
+        int from = -1;
+        for (unsigned rest = asking; rest != 0 && from < row.TopLevel; rest &= rest - 1) {
+          const std::int64_t at = ms[__builtin_ctz(rest)];
+          const int aligned = at == 0 ? row.TopLevel : __builtin_ctzll(static_cast<unsigned long long>(at));
+          if (aligned > from) from = aligned;
+        }
+        if (from > row.TopLevel) from = row.TopLevel;
+        const I roomEnd = V::AddI(limit, one); // 2^L steps fit while n + 2^L <= M + 1
+        I entry = V::SetI(0);
+        I length = V::SetI(0);
+        unsigned found = 0;
+        for (int level = from; level >= row.LowestLevel && found != asking; --level) {
+          const std::int64_t steps = std::int64_t{1} << level;
+          const I index = V::ShiftRightI(m, level);
+          // Not narrowed by the lanes found so far: a level's load need not
+          // wait for the last level's.
+          const unsigned eligible = asking & V::Bits(V::EqualI(V::AndI(m, V::SetI(steps - 1)), V::SetI(0))) &
+                                    ~V::Bits(V::GreaterI(V::AddI(n, V::SetI(steps)), roomEnd)) &
+                                    V::Bits(V::GreaterI(V::SetI(row.LevelSize[level]), index));
+          if (eligible == 0) continue;
+          const I at = V::AddI(V::SetI(row.LevelOffset[level]), V::MulSmallI(index, Fields.Size));
+          const D radius = V::MaskedGather(V::MaskOf(eligible), row.Anchor, at);
+          const unsigned hit = eligible & ~found & V::Bits(V::Less(delta, radius));
+          if (hit == 0) continue;
+          const auto hitMask = V::MaskOf(hit);
+          entry = V::BlendI(hitMask, at, entry);
+          length = V::BlendI(hitMask, V::SetI(steps), length);
+          found |= hit;
+        }
+        if (found != 0) {
+          // TakeMergedStep in the lanes that found an entry.
+          const auto took = V::MaskOf(found);
+          const auto field = [&](std::int64_t offset) {
+            return V::MaskedGather(took, row.Anchor + offset, entry);
+          };
+          const D maxA = field(Fields.MaxA), maxB = field(Fields.MaxB), gmax = field(Fields.Gmax);
+          const D haa = field(Fields.Haa), hab = field(Fields.Hab), hbb = field(Fields.Hbb);
+          const D gsum = field(Fields.Gsum), normA = field(Fields.NormA);
+          const D errA = field(Fields.ErrA), errB = field(Fields.ErrB);
+          const D ar = field(Fields.Ar), ai = field(Fields.Ai), br = field(Fields.Br), bi = field(Fields.Bi);
+          const D reach = V::Add(V::Add(V::Mul(maxA, delta), V::Mul(maxB, dcAbs)), V::Mul(gmax, fixed));
+          const D w = V::Add(V::Mul(gmax, fixed), V::Mul(V::Set(BlaGrowth), reach));
+          const D cross = V::Mul(V::Mul(hab, delta), dcAbs);
+          const D quad = V::Add(V::Add(V::Mul(V::Mul(haa, delta), delta), V::Add(cross, cross)),
+                                V::Mul(V::Mul(hbb, dcAbs), dcAbs));
+          D me = V::Mul(
+              V::Add(V::Add(V::Add(V::Mul(normA, error), V::Add(V::Mul(errA, dAbs), V::Mul(errB, dcAbs))),
+                            V::Add(V::Mul(quad, V::Set(1.0 + BlaGrowth)),
+                                   V::Mul(V::Mul(gsum, V::Mul(w, V::Set(1.0 + 1.0 / BlaGrowth))), w))),
+                     V::Mul(V::Add(gsum, V::Set(1.0)), fixed)),
+              V::Set(1.0 + 0x1p-40));
+          const D mr =
+              V::Add(V::Sub(V::Mul(ar, dr), V::Mul(ai, di)), V::Sub(V::Mul(br, dcr), V::Mul(bi, dci)));
+          const D mi =
+              V::Add(V::Add(V::Mul(ar, di), V::Mul(ai, dr)), V::Add(V::Mul(br, dci), V::Mul(bi, dcr)));
+          me = V::Blend(V::Less(errorCap, me), errorCap, me);
+          nr = V::Blend(took, mr, nr);
+          ni = V::Blend(took, mi, ni);
+          ne = V::Blend(took, me, ne);
+          nAbs = V::Blend(took, V::Add(V::Abs(mr), V::Abs(mi)), nAbs);
+          nm = V::BlendI(took, V::AddI(m, length), nm);
+          n = V::BlendI(took, V::SubI(V::AddI(n, length), one), n);
+          alignas(64) std::int64_t lengths[Lanes];
+          V::StoreI(lengths, length);
+          for (unsigned rest = found; rest != 0; rest &= rest - 1)
+            row.Tally->Skipped += static_cast<std::uint64_t>(lengths[__builtin_ctz(rest)]);
+          row.Tally->Merges += static_cast<std::uint64_t>(__builtin_popcount(found));
         }
       }
     }
