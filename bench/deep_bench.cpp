@@ -12,10 +12,11 @@
 //   pixel_s settled, wrong     the sampled pixels the oracle settles, and of them those where the engine
 //   differs
 //
-//   vortelia-deep-bench [--cheap] [--kernel scalar|avx2|avx512] [--benchmark_filter=...]
+//   vortelia-deep-bench [--cheap] [--kernel scalar|avx2|avx512] [--step-by-step] [--benchmark_filter=...]
 //
 // The label names the pixels' kernel that ran (perturbation_lanes.h): by
-// default the widest vector lanes this processor runs.
+// default the widest vector lanes this processor runs. --step-by-step leaves
+// out the merged steps (to measure the lanes on single steps alone).
 //
 // The full sizes take minutes per view on a small machine; --cheap (or
 // VORTELIA_DEEP_BENCH=cheap in the environment) draws the same views at a
@@ -48,6 +49,7 @@ constexpr std::uint64_t OracleSeed = 1;
 
 bool Cheap = false;
 DeepKernel Kernel = DeepKernel::Automatic;
+bool StepByStep = false;
 
 DeepView ViewOf(const DeepBenchView &entry) {
   DeepView view;
@@ -85,6 +87,7 @@ void DeepFrame(benchmark::State &state, const DeepBenchView &entry) {
   DeepControl control;
   control.Threads = Threads;
   control.Kernel = Kernel;
+  control.MergeSteps = !StepByStep;
   std::vector<std::int32_t> counts(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   DeepStats stats;
   for (auto _ : state) {
@@ -144,6 +147,8 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--cheap") == 0) {
       Cheap = true;
+    } else if (std::strcmp(argv[i], "--step-by-step") == 0) {
+      StepByStep = true;
     } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
       const char *name = argv[++i];
       bool known = false;

@@ -133,7 +133,8 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
   DeepKernel kernel = DeepKernel::Scalar;
   std::unique_ptr<LaneOrbit> lanes;
   if constexpr (std::is_same_v<Real, double>) {
-    kernel = control.Kernel == DeepKernel::Automatic ? BestDeepKernel() : control.Kernel;
+    kernel =
+        control.Kernel == DeepKernel::Automatic ? AutomaticDeepKernel(control.MergeSteps) : control.Kernel;
     if (kernel != DeepKernel::Scalar) lanes = std::make_unique<LaneOrbit>(points);
   }
   stats.Kernel = kernel;

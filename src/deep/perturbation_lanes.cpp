@@ -30,12 +30,13 @@ bool CpuHasAvx512() {
   return __builtin_cpu_supports("avx512f");
 }
 
-DeepKernel ChooseKernel() {
+// VORTELIA_DEEP_KERNEL's kernel, Automatic when unset or not run here.
+DeepKernel KernelFromEnvironment() {
   const char *wanted = std::getenv("VORTELIA_DEEP_KERNEL");
   if (wanted != nullptr)
     for (const DeepKernel kernel : {DeepKernel::Scalar, DeepKernel::Avx2, DeepKernel::Avx512})
       if (std::strcmp(wanted, DeepKernelName(kernel)) == 0 && DeepKernelAvailable(kernel)) return kernel;
-  return CpuHasAvx512() ? DeepKernel::Avx512 : CpuHasAvx2() ? DeepKernel::Avx2 : DeepKernel::Scalar;
+  return DeepKernel::Automatic;
 }
 
 } // namespace
@@ -50,9 +51,14 @@ bool DeepKernelAvailable(DeepKernel kernel) {
   return false;
 }
 
-DeepKernel BestDeepKernel() {
-  static const DeepKernel kernel = ChooseKernel();
-  return kernel;
+DeepKernel WidestDeepKernel() {
+  return CpuHasAvx512() ? DeepKernel::Avx512 : CpuHasAvx2() ? DeepKernel::Avx2 : DeepKernel::Scalar;
+}
+
+DeepKernel AutomaticDeepKernel(bool mergedSteps) {
+  static const DeepKernel chosen = KernelFromEnvironment();
+  if (chosen != DeepKernel::Automatic) return chosen;
+  return mergedSteps ? DeepKernel::Scalar : WidestDeepKernel();
 }
 
 const char *DeepKernelName(DeepKernel kernel) {

@@ -8,10 +8,10 @@
 // TakeMergedStep does, in all lanes at once; first the lanes rule out the orbit
 // indices where no entry is wide enough.
 //
-// The kernel is chosen at run time: AVX-512 (8 lanes), AVX2 (4 lanes) or the
-// scalar loop, the widest this processor runs unless the environment variable
-// VORTELIA_DEEP_KERNEL (scalar, avx2 or avx512) or DeepControl::Kernel says
-// otherwise.
+// The kernel is chosen at run time among those this processor runs: AVX-512
+// (8 lanes), AVX2 (4 lanes) or the scalar loop (AutomaticDeepKernel), unless
+// the environment variable VORTELIA_DEEP_KERNEL (scalar, avx2 or avx512) or
+// DeepControl::Kernel says otherwise.
 
 #include <atomic>
 #include <cstdint>
@@ -25,9 +25,15 @@ namespace vortelia::deep {
 // Whether this processor can run `kernel` (Automatic and Scalar: always).
 bool DeepKernelAvailable(DeepKernel kernel);
 
-// The kernel Automatic stands for: VORTELIA_DEEP_KERNEL's when this
-// processor runs it, else the widest it runs. Never Automatic.
-DeepKernel BestDeepKernel();
+// The widest lanes this processor runs, Scalar for none.
+DeepKernel WidestDeepKernel();
+
+// The kernel Automatic stands for: VORTELIA_DEEP_KERNEL's when this processor
+// runs it; else, for a picture that takes merged steps, the scalar loop (the
+// lanes' lookups of merged steps cost more than the lanes save: measured about
+// 1.5-2x slower on the deep benchmark's views), and for one that takes every
+// step one by one the widest lanes. Never Automatic.
+DeepKernel AutomaticDeepKernel(bool mergedSteps);
 
 // "scalar", "avx2", "avx512" ("automatic" for Automatic).
 const char *DeepKernelName(DeepKernel kernel);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -276,10 +277,18 @@ TEST(DeepLanes, RendersTheSamePictureWithEveryKernel) {
     EXPECT_EQ(result.Stats.ExactPixels, scalarStats.ExactPixels);
   }
   EXPECT_GT(scalarStats.UnsurePixels + scalarStats.Rebases, 0u);
-  // Automatic takes the widest this processor runs; pictures in the wide type the scalar loop.
-  const DeepControl control;
+  // Automatic: the scalar loop with merged steps, the widest lanes without (unless VORTELIA_DEEP_KERNEL
+  // says otherwise); pictures in the wide type the scalar loop.
+  DeepControl control;
   EXPECT_EQ(RenderDeepCounts({view, 4, 3}, control, [](std::int32_t, const std::int32_t *) {}).Stats.Kernel,
-            BestDeepKernel());
+            AutomaticDeepKernel(true));
+  control.MergeSteps = false;
+  EXPECT_EQ(RenderDeepCounts({view, 4, 3}, control, [](std::int32_t, const std::int32_t *) {}).Stats.Kernel,
+            AutomaticDeepKernel(false));
+  if (std::getenv("VORTELIA_DEEP_KERNEL") == nullptr) {
+    EXPECT_EQ(AutomaticDeepKernel(true), DeepKernel::Scalar);
+    EXPECT_EQ(AutomaticDeepKernel(false), WidestDeepKernel());
+  }
   const DeepView wide = Centered("0", "1", "1e-300", 4, 3, 100);
   ASSERT_TRUE(PrecisionOf(wide, 4, 3).Wide);
   EXPECT_EQ(RenderDeepCounts({wide, 4, 3}, control, [](std::int32_t, const std::int32_t *) {}).Stats.Kernel,
