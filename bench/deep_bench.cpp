@@ -12,7 +12,11 @@
 //   pixel_s settled, wrong     the sampled pixels the oracle settles, and of them those where the engine
 //   differs
 //
-//   vortelia-deep-bench [--cheap] [--benchmark_filter=...]
+//   vortelia-deep-bench [--cheap] [--kernel scalar|avx2|avx512] [--step-by-step] [--benchmark_filter=...]
+//
+// The label names the pixels' kernel that ran (perturbation_lanes.h): by
+// default the widest vector lanes this processor runs. --step-by-step leaves
+// out the merged steps (to measure the lanes on single steps alone).
 //
 // The full sizes take minutes per view on a small machine; --cheap (or
 // VORTELIA_DEEP_BENCH=cheap in the environment) draws the same views at a
@@ -22,12 +26,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "deep/deep_render.h"
+#include "deep/perturbation_lanes.h"
 #include "deep_oracle.h"
 #include "deep_views.h"
 
@@ -42,6 +48,8 @@ constexpr std::int64_t OracleSamples = 48;
 constexpr std::uint64_t OracleSeed = 1;
 
 bool Cheap = false;
+DeepKernel Kernel = DeepKernel::Automatic;
+bool StepByStep = false;
 
 DeepView ViewOf(const DeepBenchView &entry) {
   DeepView view;
@@ -78,6 +86,8 @@ void DeepFrame(benchmark::State &state, const DeepBenchView &entry) {
   const DeepRequest request{ViewOf(entry), width, height};
   DeepControl control;
   control.Threads = Threads;
+  control.Kernel = Kernel;
+  control.MergeSteps = !StepByStep;
   std::vector<std::int32_t> counts(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   DeepStats stats;
   for (auto _ : state) {
@@ -93,6 +103,7 @@ void DeepFrame(benchmark::State &state, const DeepBenchView &entry) {
   state.counters["table_s"] = stats.TableSeconds;
   state.counters["table_MB"] = static_cast<double>(stats.TableBytes) / 1e6;
   state.counters["merged_steps"] = static_cast<double>(stats.SkippedSteps);
+  state.counters["merges"] = static_cast<double>(stats.MergedBlocks);
   state.counters["unsure"] = static_cast<double>(stats.UnsurePixels);
   state.counters["in_mpfr"] = static_cast<double>(stats.ExactPixels);
   state.counters["pixel_s"] = stats.PixelSeconds;
@@ -113,7 +124,8 @@ void DeepFrame(benchmark::State &state, const DeepBenchView &entry) {
   state.counters["speedup"] = frameSeconds / Threads / engineSeconds;
   state.counters["settled"] = static_cast<double>(summary.Settled);
   state.counters["wrong"] = static_cast<double>(summary.Wrong.size());
-  state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
+  state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + " " + DeepKernelName(stats.Kernel) +
+                 (stats.Kernel == DeepKernel::Scalar ? "" : " lanes"));
 }
 
 void RegisterViews() {
@@ -133,10 +145,25 @@ int main(int argc, char **argv) {
   // Take --cheap out before Google Benchmark reads the flags.
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--cheap") == 0)
+    if (std::strcmp(argv[i], "--cheap") == 0) {
       Cheap = true;
-    else
+    } else if (std::strcmp(argv[i], "--step-by-step") == 0) {
+      StepByStep = true;
+    } else if (std::strcmp(argv[i], "--kernel") == 0 && i + 1 < argc) {
+      const char *name = argv[++i];
+      bool known = false;
+      for (const DeepKernel kernel : {DeepKernel::Scalar, DeepKernel::Avx2, DeepKernel::Avx512})
+        if (std::strcmp(name, DeepKernelName(kernel)) == 0) {
+          known = true;
+          Kernel = kernel;
+        }
+      if (!known || !DeepKernelAvailable(Kernel)) {
+        std::fprintf(stderr, "--kernel %s: expected scalar, avx2 or avx512 that this processor runs\n", name);
+        return 2;
+      }
+    } else {
       argv[kept++] = argv[i];
+    }
   }
   argc = kept;
   RegisterViews();

@@ -97,6 +97,11 @@ public:
   }
 
   int LowestLevel() const { return lowest_; }
+  // The entries of `level` (LowestLevel() .. LowestLevel() + Levels() - 1), the one at index i starting at
+  // orbit index i 2^level.
+  const std::vector<BlaStep<Real>> &Entries(int level) const {
+    return levels_[static_cast<std::size_t>(level - lowest_)];
+  }
   std::size_t Levels() const { return levels_.size(); }
   std::uint64_t Bytes() const;
 

@@ -9,6 +9,16 @@
 
 namespace vortelia::deep {
 
+// The per-pixel loop of double pictures: one pixel at a time, or a row's pixels
+// in vector lanes (perturbation_lanes.h), with the same counts bit for bit.
+// Pictures in the wide type always take the scalar loop.
+enum class DeepKernel : std::int32_t {
+  Automatic, // the widest lanes this processor runs
+  Scalar,
+  Avx2,   // 4 lanes of doubles
+  Avx512, // 8 lanes of doubles
+};
+
 struct DeepControl {
   std::int32_t Threads = 1;
   // Set from any thread to stop the reference orbit or the rows promptly.
@@ -21,6 +31,8 @@ struct DeepControl {
   bool JudgeUnsurePixels = true;
   // Off to take every step one by one (to measure what merged steps save).
   bool MergeSteps = true;
+  // For measuring and comparing the kernels; one this processor cannot run is an error.
+  DeepKernel Kernel = DeepKernel::Automatic;
 
   bool Cancelled() const { return Cancel != nullptr && Cancel->load(std::memory_order_relaxed); }
 };

@@ -3,12 +3,15 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 
 #include "deep/deep_errors.h"
 #include "deep/deep_memory.h"
 #include "deep/exact_bounds.h"
 #include "deep/perturbation_kernel.h"
+#include "deep/perturbation_lanes.h"
 #include "deep/pixel_offsets.h"
 #include "deep/reference_orbit.h"
 #include "deep/row_pool.h"
@@ -126,6 +129,15 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
     stats.TableBytes = table.Bytes();
     points.Table = &table;
   }
+  // Double pictures may run their rows in vector lanes.
+  DeepKernel kernel = DeepKernel::Scalar;
+  std::unique_ptr<LaneOrbit> lanes;
+  if constexpr (std::is_same_v<Real, double>) {
+    kernel =
+        control.Kernel == DeepKernel::Automatic ? AutomaticDeepKernel(control.MergeSteps) : control.Kernel;
+    if (kernel != DeepKernel::Scalar) lanes = std::make_unique<LaneOrbit>(points);
+  }
+  stats.Kernel = kernel;
   ExactBounds bounds;
   ReadBounds(bounds, request.View);
   UnsureContext<Real> context{&points,
@@ -144,8 +156,15 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
     UnsureTally unsureTally;
     const Real dci = offsets.Rows[static_cast<std::size_t>(row)];
     const auto unsure = std::make_unique<bool[]>(static_cast<std::size_t>(request.Width));
-    bool finished = CountRow(points, offsets.Columns.data(), request.Width, dci, request.View.Limit, counts,
-                             unsure.get(), tally, control.Cancel);
+    bool finished = false;
+    if constexpr (std::is_same_v<Real, double>) {
+      if (lanes)
+        finished = CountRowWith(kernel, *lanes, offsets.Columns.data(), request.Width, dci,
+                                request.View.Limit, counts, unsure.get(), tally, control.Cancel);
+    }
+    if (!lanes)
+      finished = CountRow(points, offsets.Columns.data(), request.Width, dci, request.View.Limit, counts,
+                          unsure.get(), tally, control.Cancel);
     for (std::int32_t x = 0; finished && control.JudgeUnsurePixels && x < request.Width; ++x) {
       if (!unsure[static_cast<std::size_t>(x)]) continue;
       const FinerLook *finer = std::is_same_v<Real, double> ? finerLook.Get() : nullptr;
@@ -185,6 +204,9 @@ DeepResult RenderDeepCounts(const DeepRequest &request, const DeepControl &contr
   if (request.Width < 1 || request.Height < 1)
     throw DeepViewError("A deep picture needs at least 1 x 1 pixels, not " + std::to_string(request.Width) +
                         " x " + std::to_string(request.Height));
+  if (!DeepKernelAvailable(control.Kernel))
+    throw std::invalid_argument(std::string("this processor cannot run the deep kernel ") +
+                                DeepKernelName(control.Kernel));
   DeepResult result;
   result.Stats.Precision = PrecisionOf(request.View, request.Width, request.Height);
   CheckDeepMemory(EstimateDeepMemory(result.Stats.Precision, request.View.Limit, request.Width,

@@ -37,6 +37,7 @@ struct DeepStats {
   // ones the derivative could not clear either, counted again in MPFR.
   std::uint64_t UnsurePixels = 0;
   std::uint64_t ExactPixels = 0;
+  DeepKernel Kernel = DeepKernel::Scalar; // the kernel the rows ran on
 };
 
 struct DeepResult {

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "deep/deep_picture.h"
+#include "deep/perturbation_lanes.h"
 #include "engine/fast/fast_render.h"
 #include "engine/fast/row_kernel.h"
 #include "numbers/number_formats.h"
@@ -111,14 +112,15 @@ void RenderPipeline::PrintStats(const std::function<void()> &runLines,
         "pixel steps: %llu, of them in merged steps: %llu\nrebases: %llu\n"
         "pixels judged again: %llu, of them counted in MPFR: %llu\n"
         "precision: b = %lld, reference orbit at %lld bits, pixels in %s\n"
-        "reference orbit: %d steps%s\n",
+        "reference orbit: %d steps%s\ndeep kernel: %s%s\n",
         stats.OrbitSeconds, stats.TableSeconds, static_cast<double>(stats.TableBytes) / 1e6,
         stats.PixelSeconds, static_cast<unsigned long long>(stats.Steps),
         static_cast<unsigned long long>(stats.SkippedSteps), static_cast<unsigned long long>(stats.Rebases),
         static_cast<unsigned long long>(stats.UnsurePixels),
         static_cast<unsigned long long>(stats.ExactPixels), static_cast<long long>(stats.Precision.Bits),
         static_cast<long long>(stats.Precision.OrbitBits), stats.Precision.Wide ? "the wide type" : "double",
-        stats.OrbitLength, stats.OrbitEscaped ? ", escaped" : "");
+        stats.OrbitLength, stats.OrbitEscaped ? ", escaped" : "", deep::DeepKernelName(stats.Kernel),
+        stats.Kernel == deep::DeepKernel::Scalar ? "" : " lanes");
   }
   if (rowsAhead_)
     std::fprintf(stderr, "executed steps: %llu\n",

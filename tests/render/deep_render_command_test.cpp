@@ -516,7 +516,7 @@ TEST_F(DeepCommand, StatsReportTheOrbitThePixelsAndTheirRebases) {
   for (const char *line :
        {"\nreference orbit seconds: ", "\npixel seconds: ", "\npixel steps: ", "\nrebases: ",
         "\npixels judged again: ", "\nprecision: b = 4, reference orbit at 68 bits, pixels in double\n",
-        "\nreference orbit: 512 steps\n", "\nengine: deep (1 thread)\n"})
+        "\nreference orbit: 512 steps\n", "\nengine: deep (1 thread)\n", "\ndeep kernel: "})
     EXPECT_NE(outcome.Err.find(line), std::string::npos) << line << " is missing from\n" << outcome.Err;
 }
 
