@@ -182,6 +182,10 @@ bool BlaTable<Real>::Build(const Real *points, const Real *margins, std::int32_t
       Real &radius = levels_[level][k].Radius;
       radius = Smaller(radius, levels_[level - 1][2 * k].Radius);
     }
+  largest_ = Real{};
+  if (!levels_.empty())
+    for (const auto &step : levels_.front())
+      largest_ = Larger(largest_, step.Radius);
   return true;
 }
 

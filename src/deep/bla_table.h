@@ -97,6 +97,8 @@ public:
   }
 
   int LowestLevel() const { return lowest_; }
+  // The largest radius of any entry (those of the lowest level are the largest).
+  const Real &LargestRadius() const { return largest_; }
   // The entries of `level` (LowestLevel() .. LowestLevel() + Levels() - 1), the one at index i starting at
   // orbit index i 2^level.
   const std::vector<BlaStep<Real>> &Entries(int level) const {
@@ -113,6 +115,7 @@ public:
 
 private:
   int lowest_ = 0;
+  Real largest_{};
   std::vector<std::vector<BlaStep<Real>>> levels_; // levels_[0] is level lowest_
 };
 

@@ -17,7 +17,9 @@ DeepMemory EstimateDeepMemory(const DeepPrecision &precision, std::int32_t limit
   memory.RowBytes = sizeof(std::int32_t) * static_cast<std::uint64_t>(width) *
                     static_cast<std::uint64_t>(RowsInFlightPerThread) *
                     static_cast<std::uint64_t>(threads > 0 ? threads : 1);
-  memory.TableBytes = BlaTableBytes(limit, precision.Wide);
+  // The table, and for double pictures the vector lanes' widest radius at each orbit index.
+  memory.TableBytes = BlaTableBytes(limit, precision.Wide) +
+                      (precision.Wide ? 0 : sizeof(double) * (static_cast<std::uint64_t>(limit) + 1));
   return memory;
 }
 

@@ -133,8 +133,13 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
   DeepKernel kernel = DeepKernel::Scalar;
   std::unique_ptr<LaneOrbit> lanes;
   if constexpr (std::is_same_v<Real, double>) {
-    kernel =
-        control.Kernel == DeepKernel::Automatic ? AutomaticDeepKernel(control.MergeSteps) : control.Kernel;
+    // Merged steps are looked up faster one pixel at a time; where the
+    // table admits only offsets far below the picture's (a shallow view),
+    // nearly every step is a single one and the lanes win. Either way the
+    // counts are the same.
+    const bool mergesLikely =
+        control.MergeSteps && !(table.LargestRadius() < Scaled(WidestOffset(offsets), -10));
+    kernel = control.Kernel == DeepKernel::Automatic ? AutomaticDeepKernel(mergesLikely) : control.Kernel;
     if (kernel != DeepKernel::Scalar) lanes = std::make_unique<LaneOrbit>(points);
   }
   stats.Kernel = kernel;
