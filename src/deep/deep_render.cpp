@@ -180,11 +180,7 @@ bool Render(const DeepRequest &request, const DeepPrecision &precision, const De
       counts[x] = count;
     }
     std::lock_guard lock(tallyMutex);
-    total.Steps += tally.Steps;
-    total.Rebases += tally.Rebases;
-    total.Skipped += tally.Skipped;
-    total.Merges += tally.Merges;
-    total.Unsure += tally.Unsure;
+    total += tally;
     totalUnsure.Exact += unsureTally.Exact;
     return finished;
   };

@@ -38,6 +38,19 @@ struct DeepStats {
   std::uint64_t UnsurePixels = 0;
   std::uint64_t ExactPixels = 0;
   DeepKernel Kernel = DeepKernel::Scalar; // the kernel the rows ran on
+
+  // Adds another picture's times and counts (a movie's frames, repeats).
+  void AddTimesAndCounts(const DeepStats &other) {
+    OrbitSeconds += other.OrbitSeconds;
+    TableSeconds += other.TableSeconds;
+    PixelSeconds += other.PixelSeconds;
+    Steps += other.Steps;
+    Rebases += other.Rebases;
+    SkippedSteps += other.SkippedSteps;
+    MergedBlocks += other.MergedBlocks;
+    UnsurePixels += other.UnsurePixels;
+    ExactPixels += other.ExactPixels;
+  }
 };
 
 struct DeepResult {

@@ -84,6 +84,15 @@ struct PixelTally {
   std::uint64_t Unsure = 0;  // pixels with an escape test the error bound could not decide
   std::uint64_t Skipped = 0; // steps taken in merged steps
   std::uint64_t Merges = 0;  // merged steps taken
+
+  PixelTally &operator+=(const PixelTally &other) {
+    Steps += other.Steps;
+    Rebases += other.Rebases;
+    Unsure += other.Unsure;
+    Skipped += other.Skipped;
+    Merges += other.Merges;
+    return *this;
+  }
 };
 
 struct PixelCount {

@@ -74,18 +74,7 @@ RenderTotals RenderPipeline::DrawDeep(const PictureRequest &picture, const RowAc
   if (!result.Completed) StopWhenInterrupted();
   // The times and counts summed over the pictures; the rest is the last one's.
   deep::DeepStats stats = result.Stats;
-  if (deepStats_) {
-    const deep::DeepStats &before = *deepStats_;
-    stats.OrbitSeconds += before.OrbitSeconds;
-    stats.TableSeconds += before.TableSeconds;
-    stats.PixelSeconds += before.PixelSeconds;
-    stats.Steps += before.Steps;
-    stats.Rebases += before.Rebases;
-    stats.SkippedSteps += before.SkippedSteps;
-    stats.MergedBlocks += before.MergedBlocks;
-    stats.UnsurePixels += before.UnsurePixels;
-    stats.ExactPixels += before.ExactPixels;
-  }
+  if (deepStats_) stats.AddTimesAndCounts(*deepStats_);
   deepStats_ = stats;
   return RenderTotals{result.Steps};
 }

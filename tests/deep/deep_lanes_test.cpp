@@ -81,14 +81,6 @@ struct Searched {
   std::uint64_t ReferencePixels = 0; // dc = 0 exactly
 };
 
-void Add(PixelTally &total, const PixelTally &tally) {
-  total.Steps += tally.Steps;
-  total.Rebases += tally.Rebases;
-  total.Unsure += tally.Unsure;
-  total.Skipped += tally.Skipped;
-  total.Merges += tally.Merges;
-}
-
 // Every row of the picture (at most `rows` of them, spread over its height),
 // columns [0, width): the scalar loop against each available vector kernel.
 void ExpectSameRows(const std::string &name, const Picture &picture, std::int32_t width, Searched &searched,
@@ -106,7 +98,7 @@ void ExpectSameRows(const std::string &name, const Picture &picture, std::int32_
                              picture.Limit, scalarCounts.data(), scalarUnsure.get(), scalar, nullptr));
     ++searched.Rows;
     searched.Pixels += static_cast<std::uint64_t>(width);
-    Add(searched.Tally, scalar);
+    searched.Tally += scalar;
     for (std::int32_t x = 0; x < width; ++x) {
       searched.Escaped += scalarCounts[static_cast<std::size_t>(x)] <= picture.Limit ? 1u : 0u;
       searched.ReferencePixels += dci == 0.0 && picture.Offsets.Columns[static_cast<std::size_t>(x)] == 0.0;
