@@ -148,7 +148,8 @@ inline constexpr std::int64_t FinerBits(const DoubleDouble &) { return 48; }
 // derivative's verdict of the unsure tests (see above).
 template <bool WithDerivative, class Real>
 PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std::int32_t limit,
-                        PixelTally &tally, UnsureJudgement<Real> *judgement = nullptr) {
+                        PixelTally &tally, UnsureJudgement<Real> *judgement = nullptr,
+                        bool stopWhenUnsure = false) {
   using namespace kernel_detail;
   const Real four = FourOf(dcr);
   const Real one = OneOf(dcr);
@@ -254,12 +255,16 @@ PixelCount IteratePixel(const OrbitPoints<Real> &orbit, Real dcr, Real dci, std:
     }
     if (look && !MagnitudeLess(doubt, decided)) {
       unsure = true;
+      // A second look that can no longer settle the pixel stops here; its
+      // count would not be used.
+      if (stopWhenUnsure) return {n, true};
       if constexpr (WithDerivative) {
         // ratio = doubt / (2 (|z| - delta) |dz/dc|), judged only while delta < |z| / 2.
         const Real f = Sqrt(fr * fr + fi * fi);
         const Real least = r - delta;
         if (!Finite(doubt) || !Finite(f) || IsZero(f) || !MagnitudeLess(delta, least)) {
           judgement->Judged = false;
+          return {n, true};
         } else {
           const Real ratio = doubt / Twice(least * f);
           if (MagnitudeLess(judgement->WorstRatio, ratio)) judgement->WorstRatio = ratio;

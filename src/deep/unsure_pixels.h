@@ -78,7 +78,8 @@ std::int32_t JudgeUnsurePixel(const UnsureContext<Real> &context, std::int32_t x
     // stands without the derivative, which costs as much again.
     PixelTally ignored;
     const PixelCount plain =
-        IteratePixel<false>(*finer->Orbit, finer->Columns[x], finer->Rows[y], context.Limit, ignored);
+        IteratePixel<false>(*finer->Orbit, finer->Columns[x], finer->Rows[y], context.Limit, ignored,
+                            static_cast<UnsureJudgement<DoubleDouble> *>(nullptr), true);
     count = !plain.Unsure
                 ? plain.Count
                 : unsure_detail::ClearedCount(*finer->Orbit, finer->Columns[x], finer->Rows[y],
