@@ -90,10 +90,18 @@ const vortelia::bench::DeepBenchView &WindowDeepView() {
   throw std::logic_error("no deep view of the window's size");
 }
 
+// The deep rows' picture sizes: the window's default size, and 1920 x 1080
+// (the same view, drawn stretched) in a window of the size that gives it.
+struct DeepSize {
+  std::int32_t Width, Height, WindowWidth, WindowHeight;
+};
+constexpr DeepSize DeepSizes[] = {{380, 239, 384, 344}, {1920, 1080, 1924, 1185}};
+
 void WindowDeepRender(benchmark::State &state) {
   const vortelia::bench::DeepBenchView &view = WindowDeepView();
+  const DeepSize &size = DeepSizes[state.range(0)];
   vortelia::TfrmMain form;
-  form.resize(384, 344);
+  form.resize(size.WindowWidth, size.WindowHeight);
   form.show();
   QApplication::processEvents();
   const auto field = [&form](const char *name) {
@@ -101,8 +109,8 @@ void WindowDeepRender(benchmark::State &state) {
   };
   const auto *picture = form.findChild<vortelia::platform::PictureBox *>(QStringLiteral("PaintBox1"));
   auto *start = form.findChild<QPushButton *>(QStringLiteral("cmdStart"));
-  if (picture->width() != view.Width || picture->height() != view.Height) {
-    state.SkipWithError("the picture is not of the deep view's size");
+  if (picture->width() != size.Width || picture->height() != size.Height) {
+    state.SkipWithError("the picture is not of the row's size");
     return;
   }
   // The default view is drawn once in the deep model (Ctrl+D), then the view's texts are given.
@@ -114,33 +122,34 @@ void WindowDeepRender(benchmark::State &state) {
   field("txtYmax")->setText(view.Ymax);
   for (auto _ : state)
     start->click();
-  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(view.Width) * view.Height,
+  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(size.Width) * size.Height,
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void DeepEngineAlone(benchmark::State &state) {
   const vortelia::bench::DeepBenchView &view = WindowDeepView();
+  const DeepSize &size = DeepSizes[state.range(0)];
   const vortelia::PictureRequest request = vortelia::deep::DeepPicture(
-      {view.Xmin, view.Xmax, view.Ymin, view.Ymax, view.Limit, 0}, view.Width, view.Height, 1);
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(view.Width) * view.Height * 3u);
+      {view.Xmin, view.Xmax, view.Ymin, view.Ymax, view.Limit, 0}, size.Width, size.Height, 1);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.Width) * size.Height * 3u);
   vortelia::deep::DeepControl control;
   // As in the window: a thread for each core.
   control.Threads = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   for (auto _ : state) {
     vortelia::deep::RenderDeepPicture(
         request, control,
-        [&](std::int32_t row) { return pixels.data() + static_cast<std::size_t>(row) * view.Width * 3u; },
+        [&](std::int32_t row) { return pixels.data() + static_cast<std::size_t>(row) * size.Width * 3u; },
         {});
     benchmark::DoNotOptimize(pixels.data());
   }
-  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(view.Width) * view.Height,
+  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(size.Width) * size.Height,
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(EngineAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(WindowRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(DeepEngineAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(WindowDeepRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(DeepEngineAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(WindowDeepRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 
