@@ -33,4 +33,8 @@ DecimalParts CheckBoundText(std::string_view name, std::string_view text);
 // Every bound as above, the limit within MinDeepLimit..MaxDeepLimit and a scheme that exists.
 void CheckDeepView(const DeepView &view);
 
+// |Xmax - Xmin| / |Ymax - Ymin| from the exact extents, near enough for a
+// note; 0 when either extent is 0 (a line or a point has no aspect).
+double DeepViewAspect(const DeepView &view);
+
 } // namespace vortelia::deep

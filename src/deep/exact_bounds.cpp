@@ -53,4 +53,17 @@ void LargestBound(mpq_ptr out, const ExactBounds &bounds) {
   }
 }
 
+double DeepViewAspect(const DeepView &view) {
+  ExactBounds bounds;
+  ReadBounds(bounds, view);
+  Mpq across, down;
+  mpq_sub(across.get(), bounds.Xmax.get(), bounds.Xmin.get());
+  mpq_abs(across.get(), across.get());
+  mpq_sub(down.get(), bounds.Ymax.get(), bounds.Ymin.get());
+  mpq_abs(down.get(), down.get());
+  if (mpq_sgn(across.get()) == 0 || mpq_sgn(down.get()) == 0) return 0.0;
+  mpq_div(across.get(), across.get(), down.get());
+  return mpq_get_d(across.get());
+}
+
 } // namespace vortelia::deep

@@ -216,16 +216,16 @@ int RunMovie(const RenderOptions &options) {
                        times.WriterCpuSeconds);
         });
   // Once for the movie, of its first end that is stretched, when the frames
-  // are done; as for a picture, none for the deep model.
-  if (!view.IsDeep()) {
-    std::string stretched;
-    if (ViewBoundsGiven(options))
-      stretched = StretchNote(view.View.Bounds, width, height, "the start view's");
-    if (stretched.empty())
-      stretched = StretchNote(path.Frame(options.MovieFrames() - 1, NoiseSource::StartState).View.Bounds,
-                              width, height, "the end view's");
-    std::cerr << stretched;
-  }
+  // are done.
+  const auto noteOf = [&](const PictureRequest &end, const char *name) {
+    return end.IsDeep() ? StretchNote(deep::DeepViewOf(end), width, height, name)
+                        : StretchNote(end.View.Bounds, width, height, name);
+  };
+  std::string stretched;
+  if (ViewBoundsGiven(options)) stretched = noteOf(view, "the start view's");
+  if (stretched.empty())
+    stretched = noteOf(path.Frame(options.MovieFrames() - 1, NoiseSource::StartState), "the end view's");
+  std::cerr << stretched;
   NoteWhenNotWritten(options, "the frames were");
   return 0;
 }

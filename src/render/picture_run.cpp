@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "deep/deep_picture.h"
 #include "engine/noise_source.h"
 #include "render/interruption.h"
 #include "render/picture_sink.h"
@@ -88,8 +89,9 @@ int RunPicture(const RenderOptions &options) {
                          sink->RowsHeld());
         });
   // Said once the picture is done: a render that fails or is stopped leaves no picture to stretch.
-  if (!request.IsDeep() && ViewBoundsGiven(options))
-    std::cerr << StretchNote(request.View.Bounds, request.Width, request.Height);
+  if (ViewBoundsGiven(options))
+    std::cerr << (request.IsDeep() ? StretchNote(deep::DeepViewOf(request), request.Width, request.Height)
+                                   : StretchNote(request.View.Bounds, request.Width, request.Height));
   NoteWhenNotWritten(options, "the picture was");
   return 0;
 }

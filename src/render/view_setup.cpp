@@ -132,6 +132,17 @@ std::string AspectText(double aspect) {
   return text;
 }
 
+// The note for a view of `viewAspect` (0 or not finite: none).
+std::string StretchNoteOf(double viewAspect, std::int32_t width, std::int32_t height,
+                          const std::string &view) {
+  if (!(viewAspect > 0) || !std::isfinite(viewAspect) || width <= 0 || height <= 0) return {};
+  const double pictureAspect = static_cast<double>(width) / static_cast<double>(height);
+  if (std::fabs(viewAspect / pictureAspect - 1.0) <= 0.01) return {};
+  return "vortelia-render: note: " + view + " aspect " + AspectText(viewAspect) +
+         " differs from the picture's " + AspectText(pictureAspect) +
+         " by more than 1 %; the picture is stretched\n";
+}
+
 } // namespace
 
 std::string StretchNote(const ViewBounds &bounds, std::int32_t width, std::int32_t height,
@@ -139,15 +150,13 @@ std::string StretchNote(const ViewBounds &bounds, std::int32_t width, std::int32
   // A mirrored view has the same aspect as the unmirrored one.
   const double across = std::fabs(static_cast<double>(bounds.Xmax) - static_cast<double>(bounds.Xmin));
   const double down = std::fabs(static_cast<double>(bounds.Ymax) - static_cast<double>(bounds.Ymin));
-  if (!(across > 0) || !(down > 0) || !std::isfinite(across) || !std::isfinite(down) || width <= 0 ||
-      height <= 0)
-    return {};
-  const double viewAspect = across / down;
-  const double pictureAspect = static_cast<double>(width) / static_cast<double>(height);
-  if (std::fabs(viewAspect / pictureAspect - 1.0) <= 0.01) return {};
-  return "vortelia-render: note: " + view + " aspect " + AspectText(viewAspect) +
-         " differs from the picture's " + AspectText(pictureAspect) +
-         " by more than 1 %; the picture is stretched\n";
+  if (!(across > 0) || !(down > 0) || !std::isfinite(across) || !std::isfinite(down)) return {};
+  return StretchNoteOf(across / down, width, height, view);
+}
+
+std::string StretchNote(const deep::DeepView &deepView, std::int32_t width, std::int32_t height,
+                        const std::string &view) {
+  return StretchNoteOf(deep::DeepViewAspect(deepView), width, height, view);
 }
 
 } // namespace vortelia::render

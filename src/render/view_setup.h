@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "deep/deep_view.h"
 #include "engine/picture_request.h"
 #include "render/render_options.h"
 
@@ -38,6 +39,9 @@ template <class Convert> auto ConvertedOption(const std::string &name, const Con
 // 1 %; the picture is stretched", `view` naming the view. Empty for none, and
 // for a view without an extent.
 std::string StretchNote(const ViewBounds &bounds, std::int32_t width, std::int32_t height,
+                        const std::string &view = "the view's");
+// The same for a deep view, from its exact extents.
+std::string StretchNote(const deep::DeepView &deepView, std::int32_t width, std::int32_t height,
                         const std::string &view = "the view's");
 
 // Whether the options give the view's bounds (--xmin, --xmax, --ymin, --ymax).

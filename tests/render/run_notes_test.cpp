@@ -97,6 +97,36 @@ INSTANTIATE_TEST_SUITE_P(
             "NoExtent", {.Xmax = 1, .Xmin = -1, .Ymax = 0.5f, .Ymin = 0.5f}, 40, 60, "the view's", ""}),
     testing::ByName());
 
+// Deep views: the aspect of the exact extents, however far below double's
+// resolution the bounds' digits go.
+TEST(DeepStretch, IsNotedFromTheExactExtents) {
+  const struct {
+    deep::DeepView View;
+    std::int32_t Width, Height;
+    std::string Note;
+  } cases[] = {
+      // 1e-40 square near 1: every bound rounds to 1 in double.
+      {{"1.00000000000000000000000000000000000000001", "1.00000000000000000000000000000000000000002",
+        "0.00000000000000000000000000000000000000005", "0.00000000000000000000000000000000000000006", 100, 0},
+       100,
+       100,
+       ""},
+      {{"1.00000000000000000000000000000000000000001", "1.00000000000000000000000000000000000000002",
+        "0.00000000000000000000000000000000000000005", "0.00000000000000000000000000000000000000006", 100, 0},
+       160,
+       100,
+       Note("the view's", "1.00", "1.60")},
+      // Mirrored and twice as wide as tall.
+      {{"-1e-300", "-3e-300", "2e-300", "1e-300", 100, 0}, 200, 100, ""},
+      {{"-1e-300", "-3e-300", "2e-300", "1e-300", 100, 0}, 100, 100, Note("the view's", "2.00", "1.00")},
+      // No extent on an axis: no aspect.
+      {{"-1e-300", "-3e-300", "2e-300", "2e-300", 100, 0}, 100, 100, ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(StretchNote(c.View, c.Width, c.Height), c.Note)
+        << c.View.Xmin << " " << c.Width << "x" << c.Height;
+}
+
 struct RateCase {
   const char *Name;
   std::vector<double> Finishes; // the seconds at which frames 1, 2, ... finished
