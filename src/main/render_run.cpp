@@ -215,11 +215,7 @@ bool RenderRun::RenderRows(QImage &RenderBitmap, std::int32_t width, std::int32_
       CancelRender(RenderBitmap);
       return false;
     }
-    ++rowsDone;
-    if (rowsDone % RefreshEveryRows == 0) {
-      ShowRendered(RenderBitmap, rowsShown, rowsDone);
-      rowsShown = rowsDone;
-    }
+    CountRowDone(RenderBitmap, rowsShown, rowsDone);
     platform::Application::ProcessMessages();
     if (redraw_) {
       // A notch put its view into the model and the fields: this render
@@ -278,11 +274,7 @@ bool RenderRun::RenderDeepRows(QImage &RenderBitmap, std::int32_t width, std::in
         CancelRender(RenderBitmap);
         return false;
       }
-      ++rowsDone;
-      if (rowsDone % RefreshEveryRows == 0) {
-        ShowRendered(RenderBitmap, rowsShown, rowsDone);
-        rowsShown = rowsDone;
-      }
+      CountRowDone(RenderBitmap, rowsShown, rowsDone);
     } else if (work->Done.load(std::memory_order_acquire)) {
       if (work->Failure) std::rethrow_exception(work->Failure);
       throw std::logic_error("the deep engine ended before the picture's last row");
@@ -310,6 +302,14 @@ bool RenderRun::RenderDeepRows(QImage &RenderBitmap, std::int32_t width, std::in
   }
   FinishRender(RenderBitmap, rowsShown, height, start);
   return false;
+}
+
+void RenderRun::CountRowDone(const QImage &RenderBitmap, std::int32_t &rowsShown, std::int32_t &rowsDone) {
+  ++rowsDone;
+  if (rowsDone % RefreshEveryRows == 0) {
+    ShowRendered(RenderBitmap, rowsShown, rowsDone);
+    rowsShown = rowsDone;
+  }
 }
 
 void RenderRun::FinishRender(QImage &RenderBitmap, std::int32_t rowsShown, std::int32_t height,

@@ -101,6 +101,8 @@ private:
   // The cancel path: the start screen, "Avbruten.".
   void CancelRender(QImage &RenderBitmap);
   void ShowRendered(const QImage &RenderBitmap, std::int32_t firstRow, std::int32_t endRow);
+  // One more row coloured: the picture is shown again every RefreshEveryRows rows.
+  void CountRowDone(const QImage &RenderBitmap, std::int32_t &rowsShown, std::int32_t &rowsDone);
 
   TfrmMain &form_;
   FormFlags flags_;
